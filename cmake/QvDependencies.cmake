@@ -1,0 +1,22 @@
+# Every outside library the build uses, found once. scripts/setup installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(pugixml REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(CLI11 CONFIG QUIET)
+
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pango cairo cairo-pdf cairo-png)
+pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
+
+if(QV_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(QV_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
