@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The host SDK's basic value types: identifiers, error codes and flags.
+namespace host {
+
+using UID = uint32_t;
+constexpr UID kInvalidUID = 0;
+
+using ClassID = uint32_t;
+using PMIID = uint32_t;
+using ImplementationID = uint32_t;
+using ActionID = uint32_t;
+using ServiceID = uint32_t;
+using PluginID = uint32_t;
+using PMReal = double;
+
+template <typename T>
+using K2Vector = std::vector<T>;
+
+// Host error codes stay in 16 bits; the system's own -1 ("cannot start") stays free.
+using ErrorCode = int32_t;
+constexpr ErrorCode kSuccess = 0;
+constexpr ErrorCode kFailure = 1;
+constexpr ErrorCode kFileNotFound = 2;
+constexpr ErrorCode kBadFileFormat = 3;
+constexpr ErrorCode kInvalidItem = 4;
+constexpr ErrorCode kNotAllowed = 5;
+constexpr ErrorCode kOutOfRange = 6;
+constexpr ErrorCode kFileWriteErr = 7;
+constexpr ErrorCode kCancelled = 8;
+constexpr ErrorCode kCannotDeleteAllSpreads = 9;
+
+namespace K2 {
+enum UIFlags : int32_t { kSuppressUI = 0, kMinimalUI = 1, kFullUI = 2 };
+} // namespace K2
+
+// Class IDs of the objects and commands that the system names or compares.
+namespace kClass {
+constexpr ClassID kDocument = 0x1001;
+constexpr ClassID kSpread = 0x1002;
+constexpr ClassID kPage = 0x1003;
+constexpr ClassID kDocumentLayer = 0x1004;
+constexpr ClassID kSpreadLayer = 0x1006;
+constexpr ClassID kStory = 0x1007;
+constexpr ClassID kLink = 0x1008;
+constexpr ClassID kSwatch = 0x1009;
+constexpr ClassID kCharStyle = 0x100A;
+constexpr ClassID kParaStyle = 0x100B;
+constexpr ClassID kObjectStyle = 0x100C;
+constexpr ClassID kTableStyle = 0x100D;
+constexpr ClassID kCellStyle = 0x100E;
+constexpr ClassID kStrokeType = 0x100F;
+constexpr ClassID kFrameItem = 0x1010;
+constexpr ClassID kInlineWrapper = 0x1011;
+constexpr ClassID kGroup = 0x1012;
+constexpr ClassID kSplineItem = 0x6201;
+constexpr ClassID kMultiColumnItem = 0x263;
+constexpr ClassID kImageItem = 0x1702;
+constexpr ClassID kPlacedPDFItem = 0x2501;
+constexpr ClassID kEPSItem = 0x6601; // reserved, never made
+} // namespace kClass
+
+namespace kCmd {
+constexpr ClassID kDuplicatePageItems = 0xF0C;
+constexpr ClassID kDuplicateSpreads = 0x52B;
+constexpr ClassID kOpenFile = 0x1BB0C;
+constexpr ClassID kOpenLayoutWindow = 0x1D01C;
+constexpr ClassID kPDFExport = 0x2505;
+constexpr ClassID kSetPDFExportPrefs = 0x2507;
+constexpr ClassID kPDFExportProvider = 0x2508;
+} // namespace kCmd
+
+// The process-wide global error code that commands and saves set.
+ErrorCode GetGlobalErrorCode();
+void SetGlobalErrorCode(ErrorCode code);
+void ClearGlobalErrorCode();
+
+} // namespace host
