@@ -5,6 +5,7 @@
 //   stdin         writes the number of bytes read from stdin to stdout
 //   sleep S       sleeps S seconds, then writes "woke"
 //   exit N        exits with status N after writing "bye" to stderr
+//   write FILE .. writes every further argument followed by a NUL byte to FILE
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,15 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) {
             writeAll(1, argv[i], std::strlen(argv[i]) + 1);
         }
+    } else if (mode == "write" && argc >= 3) {
+        std::FILE* file = std::fopen(argv[2], "wb");
+        if (file == nullptr) {
+            return 3;
+        }
+        for (int i = 3; i < argc; ++i) {
+            std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, file);
+        }
+        std::fclose(file);
     } else if (mode == "flood" && argc >= 4) {
         std::size_t out = number(argv[2]);
         std::size_t err = number(argv[3]);
