@@ -72,8 +72,8 @@ bool ensurePrivateFolder(const std::string& path, std::uint32_t owner, std::stri
         setError(error, path + ": " + std::strerror(errno));
         return false;
     }
-    // Check the folder through a descriptor that cannot have followed a link, so what is checked
-    // is what is fixed up.
+    // Check through a descriptor opened without following a link, so a link planted in its place
+    // is refused rather than followed.
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         setError(error, path + ": not a private folder (" + std::strerror(errno) + ")");
@@ -87,8 +87,9 @@ bool ensurePrivateFolder(const std::string& path, std::uint32_t owner, std::stri
         ok = false;
     } else if (!ok) {
         setError(error, path + ": " + std::strerror(errno));
-    } else if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
-        setError(error, path + ": " + std::strerror(errno));
+    } else if ((st.st_mode & 077) != 0) {
+        // Someone else could have put things into it while it was open.
+        setError(error, path + ": open to other users");
         ok = false;
     }
     ::close(fd);

@@ -17,12 +17,13 @@ std::string applicationSupportFolder();
 std::string sharedTemporaryRoot();
 
 // The user's private temporary folder ${TMPDIR:-/tmp}/quorvane-<uid>, created with mode 0700.
-// An existing folder is used only when it is a real folder (no link) owned by the user; its mode
-// is then tightened to 0700. nullopt (reason in error) when it cannot be made safe.
+// An existing folder is used only when it is a real folder (no link) owned by the user with no
+// access for others. nullopt (reason in error) otherwise.
 std::optional<std::string> privateTemporaryFolder(std::string* error = nullptr);
 
 // The check under privateTemporaryFolder for any path and owner: creates the folder (mode 0700)
-// when missing and refuses one that is a link, no folder, or owned by someone other than owner.
+// when missing and refuses one that is a link, no folder, owned by someone other than owner, or
+// open to group or others.
 bool ensurePrivateFolder(const std::string& path, std::uint32_t owner,
                          std::string* error = nullptr);
 

@@ -58,11 +58,11 @@ TEST(StandardFolders, PrivateTemporaryFolderIsCreated0700) {
     struct stat st {};
     ASSERT_EQ(::stat(folder->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    // A loosened mode on our own folder is tightened again.
-    ::chmod(folder->c_str(), 0777);
-    ASSERT_TRUE(plat::privateTemporaryFolder());
-    ASSERT_EQ(::stat(folder->c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_TRUE(plat::privateTemporaryFolder()) << "the second use finds it in order";
+    // Our own folder opened to others is not used any more.
+    ::chmod(folder->c_str(), 0755);
+    EXPECT_FALSE(plat::privateTemporaryFolder(&error));
+    EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
 }
 
 TEST(StandardFolders, RefusesAFolderSomeoneElseOwnsOrALink) {
