@@ -1,5 +1,6 @@
 #include "platform/core/fileSystem.h"
 
+#include "platform/core/detail/UniqueFd.h"
 #include "platform/core/unicodeText.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 namespace plat {
 
 namespace {
+
+using detail::UniqueFd;
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -42,24 +45,6 @@ FileKind kindOf(mode_t mode) {
     }
     return FileKind::kOther;
 }
-
-// Closes a descriptor on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -127,7 +112,7 @@ void fsyncFolderOf(const std::string& path) {
 
 // Creates a new file exclusively, fills it from in or bytes, and leaves it closed at temp.
 bool copyFileData(int in, const std::string& temp, mode_t mode, std::string* error) {
-    Descriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         setError(error, temp, errno);
         return false;
@@ -218,7 +203,7 @@ bool copyInto(const std::string& source, const std::string& target, std::size_t 
         setError(error, source, ENOTSUP);
         return false;
     }
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         setError(error, source, errno);
         return false;
@@ -340,7 +325,7 @@ bool createFolders(const std::string& path, std::string* error) {
 
 std::optional<std::string> readFile(const std::string& path, std::string* error,
                                     std::uint64_t maxBytes) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         setError(error, path, errno);
         return std::nullopt;
@@ -392,7 +377,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
         mode = existing.st_mode & 07777;
     }
     const std::string temp = sideName(path, ".tmp-");
-    Descriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         setError(error, temp, errno);
         return false;
