@@ -247,7 +247,7 @@ bool EnumFolder(const std::string& folder, EnumFolderProc proc, void* userData) 
             return plat::WalkStep::kSkipChildren;
         }
         return proc(join(folder, relative), userData) ? plat::WalkStep::kContinue
-                                                       : plat::WalkStep::kStop;
+                                                      : plat::WalkStep::kStop;
     });
 }
 
@@ -456,8 +456,8 @@ Text dateStringForPath(const std::string& path) {
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     std::array<char, 40> buffer{};
-    const std::size_t n = std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S +0000",
-                                        &parts);
+    const std::size_t n =
+        std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S +0000", &parts);
     return std::string(buffer.data(), n);
 }
 

@@ -75,8 +75,8 @@ std::vector<std::string> filesAtPath(const std::string& folder, bool deep);
 bool createDir(const std::string& path); // true when created or something exists there
 std::string createDir(const std::string& base, const std::string& name);
 void createDirectories(const std::string& path);
-bool removeFile(const std::string& path); // true when nothing was there or it was removed
-bool removeItem(const std::string& path); // nothing logged
+bool removeFile(const std::string& path);       // true when nothing was there or it was removed
+bool removeItem(const std::string& path);       // nothing logged
 Text removeItemAtPath(const std::string& path); // the failure's description, nil for none
 // Copies unless source and target have the same modification date; the target (or the folder's
 // entry of the source's name) is replaced only once the copy is complete.
@@ -91,11 +91,11 @@ Text moveFileObject(const std::string& source, const std::string& folder);
 
 std::optional<plat::Value::Date> modDateForPath(const std::string& path);
 double modDateSecondsForPath(const std::string& path); // 0 when nothing is there
-Text dateStringForPath(const std::string& path);         // "2024-05-01 12:00:00 +0000"
+Text dateStringForPath(const std::string& path);       // "2024-05-01 12:00:00 +0000"
 std::uint64_t fileSizeForPath(const std::string& path);
 bool fileIsBusy(const std::string& path);
-std::uint32_t fileHFSType(const std::string& path);      // no type codes here: 0
-int labelColorForPath(const std::string& path);          // no labels here: 0
+std::uint32_t fileHFSType(const std::string& path);            // no type codes here: 0
+int labelColorForPath(const std::string& path);                // no labels here: 0
 void setLabelColorForPath(const std::string& path, int color); // nothing to set here
 // The whole file (a NUL follows the contents in memory); size gets its length.
 Text getFileData(const std::string& path, std::size_t* size);

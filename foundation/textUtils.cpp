@@ -49,7 +49,8 @@ bool isAsciiAlnum(char c) {
 
 // Unreserved and sub-delimiters plus ":" "@" "/" "?": what may stand unescaped in a query.
 bool allowedInQuery(char c) {
-    return isAsciiAlnum(c) || std::string_view("-._~!$&'()*+,;=:@/?").find(c) != std::string_view::npos;
+    return isAsciiAlnum(c) ||
+           std::string_view("-._~!$&'()*+,;=:@/?").find(c) != std::string_view::npos;
 }
 
 std::string memberText(const plat::Value& v) {
@@ -249,8 +250,8 @@ std::uint32_t OSTypeWithString(const Text& text) {
     for (std::size_t i = 0; i < 4; ++i) {
         std::uint32_t byte = 0;
         if (i < units.size()) {
-            auto encoded = plat::encodeText(plat::toUtf8(units.substr(i, 1)),
-                                            plat::Encoding::kMacRoman);
+            auto encoded =
+                plat::encodeText(plat::toUtf8(units.substr(i, 1)), plat::Encoding::kMacRoman);
             if (!encoded || encoded->size() != 1) {
                 return 0;
             }
@@ -449,8 +450,7 @@ plat::Value lastObject(const plat::Value& array) {
     return array.size() == 0 ? plat::Value() : array.at(array.size() - 1);
 }
 
-void exchangeEntries(plat::Value& array, std::size_t first, std::size_t second,
-                     std::size_t count) {
+void exchangeEntries(plat::Value& array, std::size_t first, std::size_t second, std::size_t count) {
     const std::size_t size = array.size();
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t a = first + k;

@@ -62,10 +62,10 @@ std::string stringByTrimmingTrailingZeros(std::string_view text);
 // The character of the nibble at index (0 = lowest): '0' + nibble (above 9 the ones after '9');
 // '0' for an index past the eighth nibble.
 char16_t getBCD(std::uint32_t value, int index);
-std::string stringWithOSType(std::uint32_t type);   // four characters, bytes read as Mac Roman
-std::uint32_t OSTypeWithString(const Text& text);   // 0 when a character has no Mac Roman byte
+std::string stringWithOSType(std::uint32_t type); // four characters, bytes read as Mac Roman
+std::uint32_t OSTypeWithString(const Text& text); // 0 when a character has no Mac Roman byte
 std::string stringWithPascalString(std::string_view pascal); // length byte, then Mac Roman bytes
-std::string monthName(const std::string& localeId); // the current month (GMT), stand-alone
+std::string monthName(const std::string& localeId);          // the current month (GMT), stand-alone
 
 // Reshaping text.
 
