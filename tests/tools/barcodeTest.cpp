@@ -1,20 +1,15 @@
 // The barcode program, run as the system runs it.
 
+#include "platform/core/childProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -23,39 +18,19 @@ struct RunResult {
     std::string out;
 };
 
-// Starts `args` without a shell and collects its standard output; standard error is dropped.
+// Runs args[0] (a path, or a name looked up on PATH) with the rest as its arguments.
 RunResult run(const std::vector<std::string>& args) {
     RunResult result;
-    int fds[2];
-    if (pipe(fds) != 0) {
+    const auto program =
+        args[0].find('/') == std::string::npos ? plat::findExecutable(args[0]) : args[0];
+    if (!program) {
         return result;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
+    const auto done = plat::runProcess(*program, {args.begin() + 1, args.end()});
+    if (done && done->termSignal == 0 && !done->timedOut) {
+        result.exitCode = done->exitStatus;
+        result.out = done->standardOutput;
     }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n = 0;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-            result.out.append(buf, static_cast<std::size_t>(n));
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    close(fds[0]);
     return result;
 }
 

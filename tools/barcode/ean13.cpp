@@ -54,7 +54,7 @@ void appendNumber(std::string& out, double value) {
     if (text.back() == '.') {
         text.remove_suffix(1);
     }
-    out += text == "-0" ? "0" : text;
+    out += text;
 }
 
 void appendNumbers(std::string& out, std::initializer_list<double> values, std::string_view op) {
