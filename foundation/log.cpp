@@ -3,6 +3,7 @@
 #include "foundation/detail/dataText.h"
 #include "foundation/detail/valueDescription.h"
 #include "foundation/workspaceUtils.h"
+#include "platform/core/rawWrite.h"
 #include "platform/core/systemLog.h"
 
 #include <atomic>
@@ -53,19 +54,6 @@ std::optional<std::string> currentPath() {
     return state().path;
 }
 
-void writeAllTo(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void echoBytes(std::string_view bytes) {
     std::function<void(std::string_view)> sink;
     {
@@ -75,7 +63,7 @@ void echoBytes(std::string_view bytes) {
     if (sink) {
         sink(bytes);
     } else {
-        writeAllTo(STDOUT_FILENO, bytes); // echo to the console is what the switch asks for
+        plat::writeAllToFd(STDOUT_FILENO, bytes); // echo to the console is what the switch asks for
     }
 }
 
@@ -124,7 +112,7 @@ void appendRaw(const std::string& path, std::string_view bytes) {
     if (fd < 0) {
         return; // a missing or unopenable file loses the line
     }
-    writeAllTo(fd, bytes);
+    plat::writeAllToFd(fd, bytes);
     ::fsync(fd);
     ::close(fd);
 }

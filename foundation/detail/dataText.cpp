@@ -1,5 +1,6 @@
 #include "foundation/detail/dataText.h"
 
+#include "platform/core/rawWrite.h"
 #include "platform/core/utf.h"
 
 #include <cerrno>
@@ -27,17 +28,7 @@ bool writeBytesAtomically(const std::string& path, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
+    bool ok = plat::writeAllToFd(fd, bytes);
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
