@@ -64,11 +64,11 @@ double realOf(const FormatArg* arg) {
     return 0;
 }
 
-// Runs snprintf on a conversion spec that this file built itself from checked parts.
+// Runs snprintf on a directive that this file built itself from checked parts.
 template <class T>
-std::string run(const std::string& spec, T value) {
+std::string run(const std::string& directive, T value) {
     char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) {
         return {};
     }
@@ -127,8 +127,8 @@ std::string formatWithArgs(std::string_view format, std::span<const FormatArg> a
             break;
         }
         const char conv = format[i++];
-        std::string spec = "%" + flags + (width ? std::to_string(width) : "") +
-                           (precision ? "." + std::to_string(*precision) : "");
+        std::string directive = "%" + flags + (width ? std::to_string(width) : "") +
+                                (precision ? "." + std::to_string(*precision) : "");
         const bool left = flags.find('-') != std::string::npos;
         switch (conv) {
         case '%':
@@ -145,13 +145,13 @@ std::string formatWithArgs(std::string_view format, std::span<const FormatArg> a
         }
         case 'd':
         case 'i':
-            out += run(spec + "lld", static_cast<long long>(signedOf(take())));
+            out += run(directive + "lld", static_cast<long long>(signedOf(take())));
             break;
         case 'u':
         case 'x':
         case 'X':
         case 'o':
-            out += run(spec + "ll" + conv, static_cast<unsigned long long>(signedOf(take())));
+            out += run(directive + "ll" + conv, static_cast<unsigned long long>(signedOf(take())));
             break;
         case 'c':
             out += pad(std::string(1, static_cast<char>(signedOf(take()))), left, width);
@@ -164,7 +164,7 @@ std::string formatWithArgs(std::string_view format, std::span<const FormatArg> a
         case 'G':
         case 'a':
         case 'A':
-            out += run(spec + conv, realOf(take()));
+            out += run(directive + conv, realOf(take()));
             break;
         default:
             // Unknown conversion: kept as written, no argument used.
