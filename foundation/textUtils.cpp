@@ -22,19 +22,6 @@ std::string_view withoutUtf8Mark(std::string_view bytes) {
     return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void appendEscape(std::string& out, unsigned char byte) {
@@ -358,8 +345,8 @@ Text hex2bin(std::string_view hexText) {
     std::string bytes;
     bytes.reserve(hexText.size() / 2);
     for (std::size_t i = 0; i + 1 < hexText.size(); i += 2) {
-        const int high = hexValue(hexText[i]);
-        const int low = hexValue(hexText[i + 1]);
+        const int high = plat::hexDigitValue(static_cast<unsigned char>(hexText[i]));
+        const int low = plat::hexDigitValue(static_cast<unsigned char>(hexText[i + 1]));
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -386,18 +373,7 @@ std::string encodeURL(std::string_view text) {
 }
 
 std::string decodeURL(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>((hexValue(text[i + 1]) << 4) | hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+    return plat::decodePercentEscapes(text);
 }
 
 void decodeURL(std::string& inPlace) {

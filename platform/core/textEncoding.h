@@ -42,4 +42,11 @@ std::optional<std::string> encodeText(std::string_view text, Encoding encoding);
 // text (mark removed) or valid UTF-8 (a UTF-8 mark removed); nullopt otherwise.
 std::optional<std::string> decodeDetectedUnicode(std::string_view bytes);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int hexDigitValue(char32_t c);
+
+// Every "%" followed by two hexadecimal digits becomes the byte they give; a "%" without them
+// stays as it is.
+std::string decodePercentEscapes(std::string_view text);
+
 } // namespace plat
