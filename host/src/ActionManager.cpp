@@ -25,9 +25,13 @@ void ActionManager::RemoveActionsOf(PluginID owner) {
     std::erase_if(actions_, [owner](const Action& a) { return a.owner == owner; });
 }
 
-void ActionManager::Clear() { actions_.clear(); }
+void ActionManager::Clear() {
+    actions_.clear();
+}
 
-int32_t ActionManager::GetActionCount() const { return static_cast<int32_t>(actions_.size()); }
+int32_t ActionManager::GetActionCount() const {
+    return static_cast<int32_t>(actions_.size());
+}
 
 const ActionManager::Action* ActionManager::GetNthAction(int32_t n) const {
     if (n < 0 || static_cast<std::size_t>(n) >= actions_.size()) {

@@ -9,7 +9,9 @@ const ActionStateList::Entry* ActionStateList::at(int32_t n) const {
     return &entries_[static_cast<std::size_t>(n)];
 }
 
-int32_t ActionStateList::Length() const { return static_cast<int32_t>(entries_.size()); }
+int32_t ActionStateList::Length() const {
+    return static_cast<int32_t>(entries_.size());
+}
 
 ActionID ActionStateList::GetNthAction(int32_t n) const {
     const Entry* e = at(n);

@@ -37,7 +37,9 @@ IPMUnknown* HostBoss::QueryInterface(PMIID interfaceID) const {
     return nullptr;
 }
 
-void HostBoss::AddRef() const { refs_.fetch_add(1); }
+void HostBoss::AddRef() const {
+    refs_.fetch_add(1);
+}
 
 void HostBoss::Release() const {
     if (refs_.fetch_sub(1) == 1) {

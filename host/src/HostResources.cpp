@@ -16,7 +16,9 @@ struct ResourceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const std::string& what) { throw ResourceError(what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw ResourceError(what);
+}
 
 void checkKeys(const json& object, const std::string& where,
                std::initializer_list<std::string_view> allowed) {
@@ -160,8 +162,7 @@ std::optional<HostResources> HostResources::parse(std::string_view text, const L
     try {
         // The callback sees every nesting level as it opens; deep input stops there, before
         // the recursive parser can run out of stack.
-        json::parser_callback_t depthGuard = [&limits](int depth, json::parse_event_t,
-                                                       json&) {
+        json::parser_callback_t depthGuard = [&limits](int depth, json::parse_event_t, json&) {
             if (depth > limits.maxDepth) {
                 fail("the file nests deeper than " + std::to_string(limits.maxDepth));
             }

@@ -2,17 +2,25 @@
 
 namespace host {
 
-PluginID PlugIn::GetPluginID() const { return id_; }
+PluginID PlugIn::GetPluginID() const {
+    return id_;
+}
 
-void PlugIn::SetPluginID(PluginID id) { id_ = id; }
+void PlugIn::SetPluginID(PluginID id) {
+    id_ = id;
+}
 
-std::size_t PlugIn::GetFactoryCount() const { return count_; }
+std::size_t PlugIn::GetFactoryCount() const {
+    return count_;
+}
 
 const InterfaceFactoryEntry* PlugIn::GetNthFactory(std::size_t n) const {
     return n < count_ ? &factories_[n] : nullptr;
 }
 
-bool PlugIn::HasRegistrationError() const { return registrationError_; }
+bool PlugIn::HasRegistrationError() const {
+    return registrationError_;
+}
 
 bool PlugIn::RegisterFactory(const InterfaceFactoryEntry& entry) {
     bool taken = false;

@@ -23,7 +23,9 @@ void PlugInList::remove(PluginID id) {
     std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
 }
 
-int32_t PlugInList::GetPluginCount() const { return static_cast<int32_t>(entries_.size()); }
+int32_t PlugInList::GetPluginCount() const {
+    return static_cast<int32_t>(entries_.size());
+}
 
 PluginID PlugInList::GetNthPluginID(int32_t n) const {
     if (n < 0 || static_cast<std::size_t>(n) >= entries_.size()) {
@@ -32,7 +34,9 @@ PluginID PlugInList::GetNthPluginID(int32_t n) const {
     return entries_[static_cast<std::size_t>(n)].id;
 }
 
-bool PlugInList::IsLoaded(PluginID id) const { return find(id) != nullptr; }
+bool PlugInList::IsLoaded(PluginID id) const {
+    return find(id) != nullptr;
+}
 
 std::string PlugInList::GetBundlePath(PluginID id) const {
     const Entry* e = find(id);

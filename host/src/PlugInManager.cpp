@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <dlfcn.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 struct PlugInManager::Loaded {
     std::string name;
     fs::path bundle;
-    std::shared_ptr<void> module; // dlclose when the last component made from it is gone
+    std::shared_ptr<void> module; // retired when the last component made from it is gone
     IPlugIn* plugIn = nullptr;    // lives inside the module
     HostResources resources;
     std::vector<InterfacePtr<IStartupShutdownService>> startups;
@@ -50,8 +51,7 @@ PMIID defaultServiceIID(ServiceID service) {
     }
 }
 
-bool readSmallFile(const fs::path& path, std::size_t maxBytes, std::string& out,
-                   std::string& why) {
+bool readSmallFile(const fs::path& path, std::size_t maxBytes, std::string& out, std::string& why) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec || !fs::is_regular_file(path, ec)) {
@@ -73,6 +73,28 @@ bool readSmallFile(const fs::path& path, std::size_t maxBytes, std::string& out,
     return true;
 }
 
+// A library whose last component is gone may still be running: the component's Release is its
+// code. So the last reference only retires the handle, and the manager closes retired handles
+// when the host calls it, with no plug-in code on the stack.
+std::mutex gRetiredMutex;
+std::vector<void*> gRetired;
+
+void retireLibrary(void* handle) {
+    std::lock_guard lock(gRetiredMutex);
+    gRetired.push_back(handle);
+}
+
+void closeRetiredLibraries() {
+    std::vector<void*> closing;
+    {
+        std::lock_guard lock(gRetiredMutex);
+        closing.swap(gRetired);
+    }
+    for (void* handle : closing) {
+        dlclose(handle);
+    }
+}
+
 std::string hex(uint32_t v) {
     std::ostringstream s;
     s << "0x" << std::hex << std::uppercase << v;
@@ -81,11 +103,12 @@ std::string hex(uint32_t v) {
 
 } // namespace
 
-PlugInManager::PlugInManager(PlugInList& plugIns, ServiceRegistry& services,
-                             ActionManager& actions)
+PlugInManager::PlugInManager(PlugInList& plugIns, ServiceRegistry& services, ActionManager& actions)
     : plugIns_(plugIns), services_(services), actions_(actions) {}
 
-PlugInManager::~PlugInManager() { UnloadAll(); }
+PlugInManager::~PlugInManager() {
+    UnloadAll();
+}
 
 ErrorCode PlugInManager::refuse(std::string& error, ErrorCode code, const fs::path& bundle,
                                 const std::string& why) {
@@ -93,8 +116,7 @@ ErrorCode PlugInManager::refuse(std::string& error, ErrorCode code, const fs::pa
     return code;
 }
 
-std::optional<PlugInManager::Factory>
-PlugInManager::findFactory(ImplementationID implID) const {
+std::optional<PlugInManager::Factory> PlugInManager::findFactory(ImplementationID implID) const {
     for (const auto& p : loaded_) {
         for (std::size_t i = 0; i < p->plugIn->GetFactoryCount(); ++i) {
             const InterfaceFactoryEntry* e = p->plugIn->GetNthFactory(i);
@@ -112,8 +134,7 @@ bool PlugInManager::addComponent(HostBoss& boss, PMIID iid, ImplementationID imp
         return false;
     }
     IPMUnknown* component = f->entry->create(&boss);
-    return component &&
-           boss.addImplementation(iid, component, f->entry->destroy, f->owner->module);
+    return component && boss.addImplementation(iid, component, f->entry->destroy, f->owner->module);
 }
 
 bool PlugInManager::populate(HostBoss& boss, const HostResources::Boss& declared) {
@@ -126,6 +147,7 @@ bool PlugInManager::populate(HostBoss& boss, const HostResources::Boss& declared
 }
 
 ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) {
+    closeRetiredLibraries();
     std::error_code ec;
     std::string folder = bundle.filename().string();
     if (folder.empty()) {
@@ -169,7 +191,7 @@ ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) 
         return refuse(error, kBadFileFormat, bundle,
                       std::string("cannot load the library: ") + (message ? message : "?"));
     }
-    plugIn->module = std::shared_ptr<void>(handle, [](void* h) { dlclose(h); });
+    plugIn->module = std::shared_ptr<void>(handle, retireLibrary);
     auto entry = reinterpret_cast<GetPlugInFunc>(dlsym(handle, kPlugInEntryName));
     if (!entry) {
         return refuse(error, kBadFileFormat, bundle, "the library has no entry GetPlugIn");
@@ -206,8 +228,7 @@ ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) 
                           "implementation " + hex(id) + " belongs to another plug-in");
         }
     }
-    auto checkInterfaces = [&](const std::vector<HostResources::Boss>& list,
-                               std::string& bad) {
+    auto checkInterfaces = [&](const std::vector<HostResources::Boss>& list, std::string& bad) {
         for (const auto& b : list) {
             for (const auto& i : b.interfaces) {
                 if (!ownFactory(i.implID)) {
@@ -380,6 +401,7 @@ void PlugInManager::UnloadAll() {
     while (!loaded_.empty()) {
         unload(*loaded_.back());
     }
+    closeRetiredLibraries();
 }
 
 InterfacePtr<IPMUnknown> PlugInManager::CreateBoss(ClassID classID) {
@@ -410,7 +432,9 @@ ErrorCode PlugInManager::AddAddIns(HostBoss& boss) {
     return kSuccess;
 }
 
-int32_t PlugInManager::GetLoadedCount() const { return static_cast<int32_t>(loaded_.size()); }
+int32_t PlugInManager::GetLoadedCount() const {
+    return static_cast<int32_t>(loaded_.size());
+}
 
 const IPlugIn* PlugInManager::GetPlugIn(PluginID id) const {
     for (const auto& p : loaded_) {

@@ -103,8 +103,8 @@ TEST(HostBoss, RefusesARepeatedInterfaceAndDestroysTheExtraComponent) {
     InterfacePtr<IPMUnknown> boss = makeBoss();
     auto* b = static_cast<HostBoss*>(boss.get());
     EXPECT_FALSE(b->addImplementation(kIIDName, std::make_unique<Name>(b).release(), destroyName));
-    EXPECT_FALSE(b->addImplementation(kIID::kUnknown, std::make_unique<Name>(b).release(),
-                                      destroyName));
+    EXPECT_FALSE(
+        b->addImplementation(kIID::kUnknown, std::make_unique<Name>(b).release(), destroyName));
     EXPECT_EQ(gDestroyed, (std::vector<const char*>{"name", "name"}));
     EXPECT_FALSE(b->addImplementation(0x5003, nullptr, destroyName));
 }

@@ -46,9 +46,9 @@ struct HostResources {
         ClassID component = 0;
     };
     struct Limits {
-        std::size_t maxBytes = 1 << 20;  // a resource file is a few kilobytes
-        int maxDepth = 16;               // the schema nests four levels deep
-        std::size_t maxEntries = 4096;   // per list, far above any plug-in's need
+        std::size_t maxBytes = 1 << 20; // a resource file is a few kilobytes
+        int maxDepth = 16;              // the schema nests four levels deep
+        std::size_t maxEntries = 4096;  // per list, far above any plug-in's need
     };
 
     PluginID pluginID = 0;

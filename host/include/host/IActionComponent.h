@@ -12,8 +12,8 @@ class IActionStateList;
 class IActionComponent : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = kIID::kActionComponent;
-    virtual void UpdateActionStates(IActiveContext* ac, IActionStateList* list,
-                                    SysPoint mousePoint, IPMUnknown* widget) = 0;
+    virtual void UpdateActionStates(IActiveContext* ac, IActionStateList* list, SysPoint mousePoint,
+                                    IPMUnknown* widget) = 0;
     virtual void DoAction(IActiveContext* ac, ActionID actionID, SysPoint mousePoint,
                           IPMUnknown* widget) = 0;
 };

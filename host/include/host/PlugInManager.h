@@ -23,7 +23,8 @@ class ServiceRegistry;
 // own globals), checks the entry GetPlugIn and the resource definitions against the factory
 // table, then registers the plug-in in the plug-in list, its services in the service registry
 // and its menu actions in the action manager. A bad bundle is refused with a message and
-// leaves nothing registered. A library stays loaded while any component made from it lives.
+// leaves nothing registered. A library stays loaded while any component made from it lives;
+// it is closed at the manager's next load or unload after that.
 class PlugInManager {
 public:
     PlugInManager(PlugInList& plugIns, ServiceRegistry& services, ActionManager& actions);
