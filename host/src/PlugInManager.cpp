@@ -6,9 +6,10 @@
 #include "host/PlugInList.h"
 #include "host/ServiceRegistry.h"
 
+#include "detail/fileBytes.h"
+
 #include <algorithm>
 #include <dlfcn.h>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -49,28 +50,6 @@ PMIID defaultServiceIID(ServiceID service) {
     default:
         return 0;
     }
-}
-
-bool readSmallFile(const fs::path& path, std::size_t maxBytes, std::string& out, std::string& why) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec || !fs::is_regular_file(path, ec)) {
-        why = "cannot read " + path.filename().string();
-        return false;
-    }
-    if (size > maxBytes) {
-        why = path.filename().string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (!in && !in.eof()) {
-        why = "cannot read " + path.filename().string();
-        return false;
-    }
-    out = buffer.str();
-    return true;
 }
 
 // A library whose last component is gone may still be running: the component's Release is its
@@ -166,7 +145,8 @@ ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) 
 
     std::string text;
     std::string why;
-    if (!readSmallFile(bundle / kResourcesFile, HostResources::Limits{}.maxBytes, text, why)) {
+    if (detail::readFileBytes(bundle / kResourcesFile, HostResources::Limits{}.maxBytes, text,
+                              why) != kSuccess) {
         return refuse(error, kBadFileFormat, bundle, why);
     }
     auto resources = HostResources::parse(text, HostResources::Limits{}, why);

@@ -191,7 +191,7 @@ TEST_F(BadBundleTest, RefusedWithAReason) {
         {"missing folder", dir / "Gone.bundle", kFileNotFound, "no such bundle folder"},
         {"folder not named .bundle", dir / "NotABundle", kBadFileFormat, "<Name>.bundle"},
         {"no resources", bundle("NoRes", std::nullopt, kLibA), kBadFileFormat,
-         "cannot read host-resources.json"},
+         "no file host-resources.json"},
         {"resources not JSON", bundle("BadJson", "{\"format\":", kLibA), kBadFileFormat,
          "not valid JSON"},
         {"resources nested too deep",
