@@ -1,10 +1,9 @@
 #include "host/HostResources.h"
 
-#include <nlohmann/json.hpp>
+#include "detail/jsonRead.h"
 
 #include <charconv>
 #include <initializer_list>
-#include <stdexcept>
 
 namespace host {
 
@@ -12,18 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-struct ResourceError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string& what) {
-    throw ResourceError(what);
-}
+using detail::jsonFail;
 
 void checkKeys(const json& object, const std::string& where,
                std::initializer_list<std::string_view> allowed) {
     if (!object.is_object()) {
-        fail(where + " is not an object");
+        jsonFail(where + " is not an object");
     }
     for (const auto& item : object.items()) {
         bool known = false;
@@ -31,7 +24,7 @@ void checkKeys(const json& object, const std::string& where,
             known = known || item.key() == key;
         }
         if (!known) {
-            fail(where + " has an unknown key \"" + item.key() + "\"");
+            jsonFail(where + " has an unknown key \"" + item.key() + "\"");
         }
     }
 }
@@ -41,14 +34,14 @@ uint32_t readID(const json& object, const char* key, const std::string& where,
     auto it = object.find(key);
     if (it == object.end()) {
         if (required) {
-            fail(where + " lacks \"" + key + "\"");
+            jsonFail(where + " lacks \"" + key + "\"");
         }
         return 0;
     }
     if (it->is_number_unsigned()) {
         uint64_t v = it->get<uint64_t>();
         if (v > UINT32_MAX) {
-            fail(where + ": \"" + key + "\" is out of range");
+            jsonFail(where + ": \"" + key + "\" is out of range");
         }
         return static_cast<uint32_t>(v);
     }
@@ -63,7 +56,7 @@ uint32_t readID(const json& object, const char* key, const std::string& where,
             }
         }
     }
-    fail(where + ": \"" + key + "\" is not an ID");
+    jsonFail(where + ": \"" + key + "\" is not an ID");
 }
 
 const json& readList(const json& object, const char* key, const std::string& where,
@@ -74,10 +67,10 @@ const json& readList(const json& object, const char* key, const std::string& whe
         return empty;
     }
     if (!it->is_array()) {
-        fail(where + ": \"" + key + "\" is not a list");
+        jsonFail(where + ": \"" + key + "\" is not a list");
     }
     if (it->size() > limits.maxEntries) {
-        fail(where + ": \"" + key + "\" has too many entries");
+        jsonFail(where + ": \"" + key + "\" has too many entries");
     }
     return *it;
 }
@@ -107,16 +100,16 @@ HostResources readRoot(const json& root, const HostResources::Limits& limits) {
               {"format", "version", "pluginID", "bosses", "addIns", "services", "menus"});
     auto format = root.find("format");
     if (format == root.end() || *format != "qvhost-resources") {
-        fail("the format is not \"qvhost-resources\"");
+        jsonFail("the format is not \"qvhost-resources\"");
     }
     auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer() || *version != 1) {
-        fail("the version is not 1");
+        jsonFail("the version is not 1");
     }
     HostResources res;
     res.pluginID = readID(root, "pluginID", "the file");
     if (res.pluginID == 0) {
-        fail("the plug-in ID is 0");
+        jsonFail("the plug-in ID is 0");
     }
     res.bosses = readBosses(root, "bosses", limits);
     res.addIns = readBosses(root, "addIns", limits);
@@ -136,13 +129,13 @@ HostResources readRoot(const json& root, const HostResources::Limits& limits) {
         menu.component = readID(m, "component", where);
         auto title = m.find("titleKey");
         if (title == m.end() || !title->is_string()) {
-            fail(where + " lacks a \"titleKey\" text");
+            jsonFail(where + " lacks a \"titleKey\" text");
         }
         menu.titleKey = title->get<std::string>();
         auto checkable = m.find("checkable");
         if (checkable != m.end()) {
             if (!checkable->is_boolean()) {
-                fail(where + ": \"checkable\" is not true or false");
+                jsonFail(where + ": \"checkable\" is not true or false");
             }
             menu.checkable = checkable->get<bool>();
         }
@@ -159,25 +152,12 @@ std::optional<HostResources> HostResources::parse(std::string_view text, const L
         error = "the file is larger than " + std::to_string(limits.maxBytes) + " bytes";
         return std::nullopt;
     }
-    try {
-        // The callback sees every nesting level as it opens; deep input stops there, before
-        // the recursive parser can run out of stack.
-        json::parser_callback_t depthGuard = [&limits](int depth, json::parse_event_t, json&) {
-            if (depth > limits.maxDepth) {
-                fail("the file nests deeper than " + std::to_string(limits.maxDepth));
-            }
-            return true;
-        };
-        json root = json::parse(text.begin(), text.end(), depthGuard);
-        return readRoot(root, limits);
-    } catch (const ResourceError& e) {
-        error = e.what();
-    } catch (const json::exception& e) {
-        error = std::string("not valid JSON: ") + e.what();
-    } catch (const std::exception& e) {
-        error = e.what();
+    std::optional<HostResources> res;
+    if (!detail::readJsonText(text, limits.maxDepth, error,
+                              [&](const json& root) { res = readRoot(root, limits); })) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return res;
 }
 
 } // namespace host

@@ -2,9 +2,8 @@
 
 #include "detail/fileBytes.h"
 
-#include <nlohmann/json.hpp>
+#include "detail/jsonRead.h"
 
-#include <stdexcept>
 
 namespace host {
 
@@ -12,13 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-struct PresetError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string& what) {
-    throw PresetError(what);
-}
+using detail::jsonFail;
 
 int32_t readFlag(const json& preset, const char* key, int32_t fallback, const std::string& where) {
     auto it = preset.find(key);
@@ -26,7 +19,7 @@ int32_t readFlag(const json& preset, const char* key, int32_t fallback, const st
         return fallback;
     }
     if (!it->is_number_integer() || (*it != 0 && *it != 1)) {
-        fail(where + ": \"" + key + "\" is not 0 or 1");
+        jsonFail(where + ": \"" + key + "\" is not 0 or 1");
     }
     return it->get<int32_t>();
 }
@@ -45,38 +38,38 @@ IPDFExportPrefs::Layers readLayers(const json& preset, const std::string& where)
     if (*it == "all") {
         return IPDFExportPrefs::Layers::kAll;
     }
-    fail(where + ": \"layers\" is not \"visiblePrintable\", \"visible\" or \"all\"");
+    jsonFail(where + ": \"layers\" is not \"visiblePrintable\", \"visible\" or \"all\"");
 }
 
 std::vector<PDFExportPresets::Preset> readPresets(const json& root, const PDFPresetLimits& limits) {
     if (!root.is_object()) {
-        fail("the file is not an object");
+        jsonFail("the file is not an object");
     }
     for (const auto& item : root.items()) {
         if (item.key() != "format" && item.key() != "version" && item.key() != "presets") {
-            fail("the file has an unknown key \"" + item.key() + "\"");
+            jsonFail("the file has an unknown key \"" + item.key() + "\"");
         }
     }
     if (root.value("format", json()) != "qvhost-pdf-presets") {
-        fail("the format is not \"qvhost-pdf-presets\"");
+        jsonFail("the format is not \"qvhost-pdf-presets\"");
     }
     auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer() || *version != 1) {
-        fail("the version is not 1");
+        jsonFail("the version is not 1");
     }
     auto list = root.find("presets");
     if (list == root.end() || !list->is_array()) {
-        fail("\"presets\" is not a list");
+        jsonFail("\"presets\" is not a list");
     }
     if (list->size() > limits.maxPresets) {
-        fail("more than " + std::to_string(limits.maxPresets) + " presets");
+        jsonFail("more than " + std::to_string(limits.maxPresets) + " presets");
     }
     std::vector<PDFExportPresets::Preset> presets;
     std::size_t n = 0;
     for (const json& p : *list) {
         std::string where = "presets[" + std::to_string(n++) + "]";
         if (!p.is_object()) {
-            fail(where + " is not an object");
+            jsonFail(where + " is not an object");
         }
         for (const auto& item : p.items()) {
             static const char* const kKeys[] = {"name",   "exportSpreads", "includeNonPrinting",
@@ -86,17 +79,17 @@ std::vector<PDFExportPresets::Preset> readPresets(const json& root, const PDFPre
                 known = known || item.key() == k;
             }
             if (!known) {
-                fail(where + " has an unknown key \"" + item.key() + "\"");
+                jsonFail(where + " has an unknown key \"" + item.key() + "\"");
             }
         }
         auto name = p.find("name");
         if (name == p.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
-            fail(where + " has no name");
+            jsonFail(where + " has no name");
         }
         PDFExportPresets::Preset preset;
         preset.name = name->get<std::string>();
         if (preset.name.size() > limits.maxNameBytes) {
-            fail(where + ": the name is too long");
+            jsonFail(where + ": the name is too long");
         }
         IPDFExportPrefs& prefs = preset.prefs;
         prefs.SetExportSpreads(readFlag(p, "exportSpreads", prefs.GetExportSpreads(), where));
@@ -106,11 +99,11 @@ std::vector<PDFExportPresets::Preset> readPresets(const json& root, const PDFPre
         prefs.SetLayers(readLayers(p, where));
         if (auto extras = p.find("extras"); extras != p.end()) {
             if (!extras->is_object()) {
-                fail(where + ": \"extras\" is not an object");
+                jsonFail(where + ": \"extras\" is not an object");
             }
             for (const auto& item : extras->items()) {
                 if (!item.value().is_number_integer()) {
-                    fail(where + ": extra \"" + item.key() + "\" is not an integer");
+                    jsonFail(where + ": extra \"" + item.key() + "\" is not an integer");
                 }
                 prefs.SetExtra(item.key(), item.value().get<int64_t>());
             }
@@ -140,24 +133,13 @@ ErrorCode PDFExportPresets::parse(std::string_view text, std::string& error,
         error = "the preset file is too large";
         return kBadFileFormat;
     }
-    try {
-        json::parser_callback_t depthGuard = [&limits](int depth, json::parse_event_t, json&) {
-            if (depth > limits.maxDepth) {
-                fail("the file nests deeper than " + std::to_string(limits.maxDepth));
-            }
-            return true;
-        };
-        json root = json::parse(text.begin(), text.end(), depthGuard);
-        presets_ = readPresets(root, limits);
-        return kSuccess;
-    } catch (const PresetError& e) {
-        error = e.what();
-    } catch (const json::exception& e) {
-        error = std::string("not valid JSON: ") + e.what();
-    } catch (const std::exception& e) {
-        error = e.what();
+    std::vector<Preset> read;
+    if (!detail::readJsonText(text, limits.maxDepth, error,
+                              [&](const json& root) { read = readPresets(root, limits); })) {
+        return kBadFileFormat;
     }
-    return kBadFileFormat;
+    presets_ = std::move(read);
+    return kSuccess;
 }
 
 const PDFExportPresets::Preset* PDFExportPresets::GetNth(int32_t n) const {
