@@ -1,5 +1,7 @@
 #include "pdf/detail/atomicWrite.h"
 
+#include "platform/core/rawWrite.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,20 +27,6 @@ int openTemporary(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
@@ -50,7 +38,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = plat::writeAllToFd(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && std::rename(tempPath.c_str(), path.c_str()) == 0) {
         return true;
