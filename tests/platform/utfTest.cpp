@@ -13,7 +13,10 @@ struct UtfCase {
 TEST(Utf, RoundTripsAcrossPlanes) {
     const UtfCase cases[] = {
         {"ascii", "abc", u"abc"},
-        {"umlaut", "A\xC3\xA4" "B", u"A\u00E4B"},
+        {"umlaut",
+         "A\xC3\xA4"
+         "B",
+         u"A\u00E4B"},
         {"emoji takes two units", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"empty", "", u""},
     };
@@ -30,10 +33,8 @@ TEST(Utf, MalformedInputBecomesReplacementCharacter) {
         const char* label;
         std::string bytes;
     } cases[] = {
-        {"lone continuation", "\x80"},
-        {"truncated sequence", "\xE4\xB8"},
-        {"overlong slash", "\xC0\xAF"},
-        {"encoded surrogate", "\xED\xA0\x80"},
+        {"lone continuation", "\x80"},    {"truncated sequence", "\xE4\xB8"},
+        {"overlong slash", "\xC0\xAF"},   {"encoded surrogate", "\xED\xA0\x80"},
         {"lone Latin-1 e-acute", "\xE9"},
     };
     for (const auto& c : cases) {

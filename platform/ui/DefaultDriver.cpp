@@ -1,0 +1,9 @@
+#include "platform/ui/DefaultDriver.h"
+
+namespace plat {
+
+AlertButton DefaultDriver::answerAlert(const AlertRequest&) {
+    return AlertButton::kFirst;
+}
+
+} // namespace plat

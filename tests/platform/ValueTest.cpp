@@ -1,0 +1,153 @@
+#include "platform/core/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using plat::Value;
+
+TEST(Value, ConstructorsPickTheIntendedKind) {
+    const struct {
+        const char* label;
+        Value value;
+        Value::Type type;
+    } cases[] = {
+        {"default is nil", Value(), Value::Type::kNil},
+        {"bool", Value(true), Value::Type::kBool},
+        {"int literal is an integer", Value(3), Value::Type::kInteger},
+        {"unsigned", Value(3u), Value::Type::kInteger},
+        {"double", Value(2.5), Value::Type::kReal},
+        {"C string is a string", Value("x"), Value::Type::kString},
+        {"std::string", Value(std::string("x")), Value::Type::kString},
+        {"data", Value(Value::Data{1, 2}), Value::Type::kData},
+        {"date", Value(Value::Date{12.5}), Value::Type::kDate},
+        {"array", Value::array(), Value::Type::kArray},
+        {"dictionary", Value::dictionary(), Value::Type::kDictionary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.value.type(), c.type);
+    }
+}
+
+TEST(Value, LargeUnsignedSaturates) {
+    EXPECT_EQ(Value(UINT64_MAX).asInteger(), INT64_MAX);
+}
+
+TEST(Value, TypedReadsAnswerOnlyForTheirKind) {
+    EXPECT_EQ(Value(7).asInteger(), 7);
+    EXPECT_EQ(Value(7).asReal(), 7.0);
+    EXPECT_FALSE(Value(7.5).asInteger());
+    EXPECT_FALSE(Value("7").asInteger());
+    EXPECT_EQ(Value("7").asString() != nullptr, true);
+    EXPECT_EQ(*Value("7").asString(), "7");
+    EXPECT_EQ(Value(1).asString(), nullptr);
+    EXPECT_FALSE(Value(1).asBool());
+    EXPECT_EQ(Value(false).asBool(), false);
+}
+
+TEST(Value, ContainersAreSharedBetweenCopies) {
+    Value a = Value::array();
+    Value alias = a;
+    alias.append(Value(1));
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_TRUE(a.isSameObject(alias));
+
+    Value d = Value::dictionary();
+    Value inner = Value::dictionary();
+    d.set("in", inner);
+    inner.set("k", Value("v"));
+    EXPECT_EQ(d.get("in").get("k"), Value("v"));
+}
+
+TEST(Value, ImmutableContainersRefuseChanges) {
+    Value a = Value::immutableArray({Value(1)});
+    EXPECT_FALSE(a.isMutable());
+    EXPECT_THROW(a.append(Value(2)), std::logic_error);
+    EXPECT_THROW(a.clear(), std::logic_error);
+    Value d = Value::immutableDictionary({{"k", Value(1)}});
+    EXPECT_THROW(d.set("k", Value(2)), std::logic_error);
+    EXPECT_EQ(d.get("k"), Value(1));
+    EXPECT_THROW(Value(3).append(Value(1)), std::logic_error);
+}
+
+TEST(Value, DictionaryIteratesInKeyOrderAndNilRemoves) {
+    Value d = Value::dictionary();
+    d.set("b", Value(2));
+    d.set("a", Value(1));
+    d.set("c", Value(3));
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    d.set("b", Value());
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(d.get("missing").isNil());
+    EXPECT_TRUE(Value(1).get("x").isNil());
+}
+
+TEST(Value, ArrayEditing) {
+    Value a = Value::array();
+    a.append(Value(1));
+    a.append(Value(3));
+    a.insert(1, Value(2));
+    a.insert(99, Value(4));
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a.at(1), Value(2));
+    EXPECT_EQ(a.at(3), Value(4));
+    EXPECT_TRUE(a.at(4).isNil());
+    a.removeAt(0);
+    a.removeAt(10);
+    EXPECT_EQ(a.at(0), Value(2));
+    a.set(0, Value("x"));
+    EXPECT_EQ(a.at(0), Value("x"));
+    EXPECT_THROW(a.set(5, Value(1)), std::out_of_range);
+}
+
+TEST(Value, DeepCopySharesNothing) {
+    Value inner = Value::array({Value(1)});
+    Value d = Value::dictionary({{"list", inner}});
+    Value copy = d.deepCopy();
+    EXPECT_EQ(copy, d);
+    copy.get("list").append(Value(2));
+    EXPECT_EQ(inner.size(), 1u);
+    EXPECT_NE(copy, d);
+
+    Value frozen = d.deepCopy(false);
+    EXPECT_FALSE(frozen.isMutable());
+    EXPECT_FALSE(frozen.get("list").isMutable());
+    EXPECT_EQ(frozen, d);
+}
+
+TEST(Value, EqualityIsDeepAndKindStrict) {
+    const struct {
+        const char* label;
+        Value a, b;
+        bool equal;
+    } cases[] = {
+        {"integer is not real", Value(1), Value(1.0), false},
+        {"integer is not bool", Value(1), Value(true), false},
+        {"string", Value("a"), Value("a"), true},
+        {"data", Value(Value::Data{1}), Value(Value::Data{2}), false},
+        {"nested equal", Value::array({Value::dictionary({{"k", Value(1)}})}),
+         Value::array({Value::dictionary({{"k", Value(1)}})}), true},
+        {"nested differs", Value::array({Value::dictionary({{"k", Value(1)}})}),
+         Value::array({Value::dictionary({{"k", Value(2)}})}), false},
+        {"mutability is not compared", Value::array({Value(1)}), Value::immutableArray({Value(1)}),
+         true},
+        {"key differs", Value::dictionary({{"a", Value(1)}}), Value::dictionary({{"b", Value(1)}}),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.a == c.b, c.equal);
+    }
+}
+
+TEST(Value, SelfContainingContainerIsRefusedNotRecursedForever) {
+    Value a = Value::array();
+    a.append(a);
+    EXPECT_THROW((void)a.deepCopy(), std::logic_error);
+    a.clear(); // breaks the cycle so the container is freed
+}
+
+} // namespace
