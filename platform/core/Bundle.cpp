@@ -36,8 +36,9 @@ std::shared_ptr<Bundle> Bundle::atPath(const std::filesystem::path& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
     std::string identifier;
     const Value info = readPlistFile(absolute / "Info.plist");
-    if (const std::string* id = info.get("CFBundleIdentifier").asString()) {
-        identifier = *id;
+    const Value id = info.get("CFBundleIdentifier");
+    if (const std::string* text = id.asString()) {
+        identifier = *text;
     }
     auto bundle = std::make_shared<Bundle>(Key(), absolute, identifier);
     if (!identifier.empty()) {
