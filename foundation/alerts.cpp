@@ -1,7 +1,11 @@
 #include "foundation/alerts.h"
 
+#include "platform/core/Workspace.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/sound.h"
+
+#include <filesystem>
+#include <vector>
 
 namespace qv {
 
@@ -69,8 +73,12 @@ bool setSilent(bool silent) {
 }
 
 void setFrontProcess(const std::optional<std::string>& bundleIdentifier) {
-    // TODO(#5): activate through the workspace once it exists; a headless run has no front.
-    (void)bundleIdentifier.value_or(kProductBundleIdentifier);
+    const std::vector<std::string> running = plat::Workspace::shared().runningApplicationPaths(
+        bundleIdentifier.value_or(kProductBundleIdentifier));
+    if (!running.empty()) {
+        plat::Workspace::shared().activateApplication(
+            std::filesystem::path(running.front()).stem().string());
+    }
 }
 
 void beep() {

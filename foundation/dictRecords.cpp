@@ -1,7 +1,7 @@
 #include "foundation/dictRecords.h"
 
-#include "foundation/detail/failureLog.h"
 #include "foundation/detail/numberText.h"
+#include "foundation/log.h"
 #include "platform/core/XmlNode.h"
 #include "platform/core/format.h"
 #include "platform/core/json.h"
@@ -175,7 +175,7 @@ plat::Value dictWithXMLString(const std::optional<std::string>& text) {
     std::string error;
     const plat::XmlNode doc = plat::parseXmlText(*text, &error);
     if (doc.isNull()) {
-        detail::logFailure(error);
+        logError(error);
         return out;
     }
     for (const plat::XmlNode& e : doc.rootElement().childElements()) {
@@ -200,7 +200,7 @@ std::optional<plat::Value::Data> jsonData(const plat::Value& object, int options
     const auto text =
         plat::writeJson(object, {.pretty = (options & kJsonWritingPrettyPrinted) != 0}, &error);
     if (!text) {
-        detail::logFailure(error);
+        logError(error);
         return std::nullopt;
     }
     return plat::Value::Data(text->begin(), text->end());
@@ -222,7 +222,7 @@ plat::Value jsonObjWithData(const std::optional<plat::Value::Data>& data) {
     const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
     auto v = plat::readJson(text, true, &error);
     if (!v) {
-        detail::logFailure(error);
+        logError(error);
         return {};
     }
     return *v;

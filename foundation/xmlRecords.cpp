@@ -1,8 +1,8 @@
 #include "foundation/xmlRecords.h"
 
 #include "foundation/alerts.h"
-#include "foundation/detail/failureLog.h"
 #include "foundation/detail/numberText.h"
+#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "platform/core/format.h"
 #include "platform/core/xml.h"
@@ -86,7 +86,7 @@ plat::XmlNode xmlDocWithString(std::string_view text, int) {
     std::string error;
     plat::XmlNode doc = plat::parseXmlText(text, &error);
     if (doc.isNull()) {
-        detail::logFailure(error);
+        logError(error);
     }
     return doc;
 }
@@ -95,7 +95,7 @@ plat::XmlNode xmlDocWithPath(std::string_view path, int) {
     std::string error;
     plat::XmlNode doc = plat::parseXmlFile(std::string(path), &error);
     if (doc.isNull()) {
-        detail::logFailure(error);
+        logError(error);
     }
     return doc;
 }
@@ -113,7 +113,7 @@ std::optional<std::vector<plat::XmlNode>> nodesForXPath(const plat::XmlNode& nod
     std::string error;
     auto found = node.select(xpath, &error);
     if (!found) {
-        detail::logFailure(error);
+        logError(error);
     }
     return found;
 }

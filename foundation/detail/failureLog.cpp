@@ -2,6 +2,9 @@
 
 namespace qv::detail {
 
-void logFailure(std::string_view) {}
+void logFailure(std::string_view message) {
+    // TODO(#5): write to the log file
+    static_cast<void>(message);
+}
 
 } // namespace qv::detail

@@ -4,9 +4,8 @@
 
 namespace qv::detail {
 
-// Where parser and conversion failures of the record accessors go: the log file, when logging
-// is on. TODO(#5): route to logError once the log file exists; until then failures are dropped
-// here (the callers' results already say that something failed).
-void logFailure(std::string_view description);
+// The one road by which the text and path utilities report a failure ("<path>: <reason>",
+// "\t\t#### <reason>"). The utilities never raise or alert; the text is for the log only.
+void logFailure(std::string_view message);
 
 } // namespace qv::detail

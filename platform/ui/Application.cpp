@@ -1,0 +1,220 @@
+#include "platform/ui/Application.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+
+std::shared_ptr<Window> sharedWindow(Window& window) {
+    return std::static_pointer_cast<Window>(window.weak_from_this().lock());
+}
+
+bool performMenuKeyEquivalent(Menu& menu, const KeyEvent& key) {
+    for (const auto& item : menu.items()) {
+        if (item->hasSubmenu() && performMenuKeyEquivalent(*item->submenu(), key)) {
+            return true;
+        }
+        if (!item->keyEquivalent().empty() && item->keyEquivalent() == key.characters &&
+            item->keyEquivalentModifierMask() == key.modifiers) {
+            return item->performAction();
+        }
+    }
+    return false;
+}
+
+std::string seconds(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", s);
+    return buffer;
+}
+
+} // namespace
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+Application::Application() = default;
+
+Window* Application::keyWindow() const {
+    auto w = keyWindow_.lock();
+    return w && w->isVisible() ? w.get() : nullptr;
+}
+
+void Application::windowDidOrderFront(Window& window, bool makeKey) {
+    auto keep = sharedWindow(window);
+    std::erase_if(windows_, [&window](const auto& w) { return w.get() == &window; });
+    if (!keep) {
+        return; // a window outside a shared_ptr is shown but not held
+    }
+    windows_.insert(windows_.begin(), keep);
+    if (makeKey || keyWindow() == nullptr) {
+        keyWindow_ = keep;
+    }
+}
+
+void Application::windowDidOrderOut(Window& window) {
+    auto keep = sharedWindow(window); // released after the list lets go
+    std::erase_if(windows_, [&window](const auto& w) { return w.get() == &window; });
+    if (keyWindow_.lock().get() == &window) {
+        keyWindow_.reset();
+        if (!windows_.empty()) {
+            keyWindow_ = windows_.front();
+        }
+    }
+}
+
+void Application::reportModalError(const std::string& message) {
+    if (errorHook_) {
+        errorHook_(message);
+    } else {
+        modalErrors_.push_back(message);
+    }
+}
+
+std::shared_ptr<ModalSession> Application::beginModalSessionForWindow(Window& window) {
+    auto keep = sharedWindow(window);
+    // A window outside a shared_ptr is held by its caller for the run.
+    std::shared_ptr<Window> held =
+        keep ? keep : std::shared_ptr<Window>(std::shared_ptr<Window>(), &window);
+    auto session = std::make_shared<ModalSession>(held);
+    modalStack_.push_back(session);
+    window.makeKeyAndOrderFront();
+    return session;
+}
+
+void Application::endModalSession(ModalSession& session) {
+    std::erase_if(modalStack_, [&session](const auto& s) { return s.get() == &session; });
+}
+
+Window* Application::modalWindow() const {
+    return modalStack_.empty() ? nullptr : &modalStack_.back()->window();
+}
+
+void Application::stopModal() {
+    stopModalWithCode(kModalResponseStop);
+}
+
+void Application::abortModal() {
+    stopModalWithCode(kModalResponseAbort);
+}
+
+void Application::stopModalWithCode(long code) {
+    if (modalStack_.empty() || modalStack_.back()->isStopped()) {
+        return;
+    }
+    // A code equal to "continue" would leave the run going; it ends as a plain stop.
+    modalStack_.back()->stopWith(code == kModalResponseContinue ? kModalResponseStop : code);
+}
+
+bool Application::modalPass(ModalSession& session) {
+    RunLoop& loop = RunLoop::main();
+    const bool fired = loop.fireDueTimers(RunLoop::kModalPanelMode) > 0;
+    if (session.isStopped()) {
+        return true;
+    }
+    const bool acted = stepHook_ && stepHook_(session);
+    return fired || acted;
+}
+
+long Application::runModalSession(ModalSession& session) {
+    RunLoop::ModeScope scope(RunLoop::main(), RunLoop::kModalPanelMode);
+    if (!session.isStopped()) {
+        modalPass(session);
+    }
+    return session.isStopped() ? session.response() : kModalResponseContinue;
+}
+
+long Application::runModalForWindow(Window& window) {
+    auto session = beginModalSessionForWindow(window);
+    RunLoop& loop = RunLoop::main();
+    RunLoop::ModeScope scope(loop, RunLoop::kModalPanelMode);
+    double lastAct = loop.now();
+    while (!session->isStopped()) {
+        RunLoop::main().fireDueTimers(RunLoop::kModalPanelMode);
+        if (session->isStopped()) {
+            break;
+        }
+        if (stepHook_ && stepHook_(*session)) {
+            lastAct = loop.now();
+            continue;
+        }
+        if (session->isStopped()) {
+            break;
+        }
+        const double limit = lastAct + idleLimit_;
+        if (!loop.nextFireDate(RunLoop::kModalPanelMode)) {
+            reportModalError("modal run of window \"" + window.title() +
+                             "\" is idle: nothing is due and nobody answers");
+            session->stopWith(kModalResponseAbort);
+            break;
+        }
+        if (loop.now() >= limit || !loop.waitForNextTimer(RunLoop::kModalPanelMode, limit)) {
+            reportModalError("modal run of window \"" + window.title() + "\" went on for " +
+                             seconds(idleLimit_) + " s with nobody answering");
+            session->stopWith(kModalResponseAbort);
+            break;
+        }
+    }
+    const long response = session->response();
+    endModalSession(*session);
+    return response;
+}
+
+bool Application::sendKeyEvent(const KeyEvent& key) {
+    auto monitors = monitors_; // a monitor may remove itself
+    for (const auto& [id, monitor] : monitors) {
+        if (monitor && monitor(key)) {
+            return true;
+        }
+    }
+    if (Window* w = keyWindow(); w != nullptr && w->sendKey(key)) {
+        return true;
+    }
+    return mainMenu_ && performMenuKeyEquivalent(*mainMenu_, key);
+}
+
+long Application::addLocalKeyMonitor(KeyMonitor monitor) {
+    const long id = nextMonitorId_++;
+    monitors_.emplace_back(id, std::move(monitor));
+    return id;
+}
+
+void Application::removeMonitor(long id) {
+    std::erase_if(monitors_, [id](const auto& m) { return m.first == id; });
+}
+
+bool Application::performAction(std::string_view action, UiObject&) {
+    if (action == "stopModal:") {
+        stopModal();
+        return true;
+    }
+    if (action == "abortModal:") {
+        abortModal();
+        return true;
+    }
+    return false;
+}
+
+void Application::resetForTesting() {
+    windows_.clear();
+    keyWindow_.reset();
+    mainMenu_.reset();
+    modalStack_.clear();
+    stepHook_ = nullptr;
+    errorHook_ = nullptr;
+    idleLimit_ = 600;
+    modalErrors_.clear();
+    monitors_.clear();
+    modifiers_ = ModifierFlags::kNone;
+}
+
+} // namespace plat

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/ui/ActionTarget.h"
+#include "platform/ui/ModalSession.h"
+#include "platform/ui/keyEvents.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class Menu;
+class Window;
+
+// The one application object: the windows on screen, the key window, the main menu, the stack
+// of modal runs, local key monitors and the modifier keys held now. Main thread only.
+//
+// A modal run goes pass by pass: it fires the due timers of the modal mode, then lets the step
+// hook (the driver that plays the person) act once; when nobody acts it waits for the next
+// timer. A run with nothing due and nobody acting, or one in which nobody acted for the idle
+// limit while only timers ran, cannot end: it is aborted and reported, never left hanging.
+class Application : public ActionTarget {
+public:
+    // One step of the person at the keyboard during a modal run; true when it did something.
+    using ModalStepHook = std::function<bool(ModalSession& session)>;
+    // Told why a modal run had to be aborted.
+    using ModalErrorHook = std::function<void(const std::string& message)>;
+    // A local key monitor; true swallows the key.
+    using KeyMonitor = std::function<bool(const KeyEvent& key)>;
+
+    static Application& shared();
+
+    Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Windows on screen, front first.
+    std::vector<std::shared_ptr<Window>> windows() const { return windows_; }
+    Window* keyWindow() const;
+    const std::shared_ptr<Menu>& mainMenu() const { return mainMenu_; }
+    void setMainMenu(std::shared_ptr<Menu> menu) { mainMenu_ = std::move(menu); }
+
+    // Runs until stopped; the window comes to the front and stays there afterwards. Answers
+    // kModalResponseStop, kModalResponseAbort or the code given to stopModalWithCode.
+    long runModalForWindow(Window& window);
+    // End the innermost modal run (or session) after the current pass; nothing when none runs.
+    void stopModal();
+    void stopModalWithCode(long code);
+    void abortModal();
+    std::shared_ptr<ModalSession> beginModalSessionForWindow(Window& window);
+    // One pass: due timers, at most one step of the person. kModalResponseContinue while the
+    // session goes on, else the code that ended it.
+    long runModalSession(ModalSession& session);
+    void endModalSession(ModalSession& session);
+    Window* modalWindow() const;
+    bool isRunningModal() const { return !modalStack_.empty(); }
+
+    void setModalStepHook(ModalStepHook hook) { stepHook_ = std::move(hook); }
+    void setModalErrorHook(ModalErrorHook hook) { errorHook_ = std::move(hook); }
+    // Virtual (or real) seconds a modal run may go on with nobody acting; 600 by default.
+    double modalIdleLimit() const { return idleLimit_; }
+    void setModalIdleLimit(double seconds) { idleLimit_ = seconds; }
+    // Abort reports that no error hook took.
+    const std::vector<std::string>& modalErrors() const { return modalErrors_; }
+
+    // A key typed now: the local monitors (in order of installation), then the key window,
+    // then the main menu's key equivalents. True when taken.
+    bool sendKeyEvent(const KeyEvent& key);
+    long addLocalKeyMonitor(KeyMonitor monitor);
+    void removeMonitor(long id);
+    // The modifier keys held on the keyboard at this moment (not those of an event).
+    ModifierFlags currentModifierFlags() const { return modifiers_; }
+    void setCurrentModifierFlags(ModifierFlags flags) { modifiers_ = flags; }
+
+    // ActionTarget: "stopModal:" and "abortModal:".
+    bool performAction(std::string_view action, UiObject& sender) override;
+
+    // Closes nothing: forgets windows, runs, monitors, hooks and the main menu.
+    void resetForTesting();
+
+private:
+    friend class Window;
+    void windowDidOrderFront(Window& window, bool makeKey);
+    void windowDidOrderOut(Window& window);
+    // One pass of a modal run; false when nobody acted and no timer fired.
+    bool modalPass(ModalSession& session);
+    void reportModalError(const std::string& message);
+
+    std::vector<std::shared_ptr<Window>> windows_;
+    std::weak_ptr<Window> keyWindow_;
+    std::shared_ptr<Menu> mainMenu_;
+    std::vector<std::shared_ptr<ModalSession>> modalStack_;
+    ModalStepHook stepHook_;
+    ModalErrorHook errorHook_;
+    double idleLimit_ = 600;
+    std::vector<std::string> modalErrors_;
+    std::vector<std::pair<long, KeyMonitor>> monitors_;
+    long nextMonitorId_ = 1;
+    ModifierFlags modifiers_ = ModifierFlags::kNone;
+};
+
+} // namespace plat

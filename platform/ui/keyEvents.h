@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Keys and modifier flags of key events.
+namespace plat {
+
+// Modifier keys, as event flags and key-equivalent masks carry them.
+enum class ModifierFlags : uint32_t {
+    kNone = 0,
+    kShift = 1u << 17,
+    kControl = 1u << 18,
+    kOption = 1u << 19,
+    kCommand = 1u << 20,
+};
+constexpr ModifierFlags operator|(ModifierFlags a, ModifierFlags b) {
+    return static_cast<ModifierFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr bool hasModifier(ModifierFlags set, ModifierFlags flag) {
+    return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flag)) != 0;
+}
+
+// The characters of special keys.
+inline constexpr std::string_view kReturnKey = "\r";
+inline constexpr std::string_view kEscapeKey = "\x1b";
+inline constexpr std::string_view kTabKey = "\t";
+
+struct KeyEvent {
+    std::string characters;
+    ModifierFlags modifiers = ModifierFlags::kNone;
+};
+
+} // namespace plat
