@@ -35,20 +35,8 @@ std::int64_t saturatedInteger(double d) {
 
 std::optional<std::string> stringForKey(const plat::Value& dict, std::string_view key,
                                         std::optional<std::string> def) {
-    const plat::Value v = dict.get(key);
-    if (const std::string* s = v.asString()) {
-        return *s;
-    }
-    if (auto i = v.asInteger()) {
-        return std::to_string(*i);
-    }
-    if (v.isReal()) {
-        return plat::shortestDecimal(*v.asReal());
-    }
-    if (auto b = v.asBool()) {
-        return *b ? "1" : "0";
-    }
-    return def;
+    std::optional<std::string> text = detail::valueText(dict.get(key));
+    return text ? text : def;
 }
 
 std::int64_t integerForKey(const plat::Value& dict, std::string_view key, std::int64_t def) {

@@ -1,6 +1,7 @@
 #include "foundation/strings.h"
 
 #include "foundation/alerts.h"
+#include "foundation/dictRecords.h"
 #include "platform/core/xml.h"
 
 #include <array>
@@ -150,17 +151,7 @@ std::optional<std::string> imageWithPath(const std::optional<std::string>& path)
 }
 
 std::optional<std::string> stringForKey(std::string_view key, std::optional<std::string> def) {
-    const plat::Value v = gStrings.get(key);
-    if (const std::string* s = v.asString()) {
-        return *s;
-    }
-    if (auto i = v.asInteger()) {
-        return std::to_string(*i);
-    }
-    if (auto d = v.asReal()) {
-        return plat::shortestDecimal(*d);
-    }
-    return def;
+    return stringForKey(gStrings, key, std::move(def));
 }
 
 std::string stringForKey(std::string_view key) {

@@ -14,22 +14,6 @@ namespace qv {
 
 namespace {
 
-std::string attributeText(const plat::Value& v) {
-    if (const std::string* s = v.asString()) {
-        return *s;
-    }
-    if (auto i = v.asInteger()) {
-        return std::to_string(*i);
-    }
-    if (auto d = v.asReal()) {
-        return plat::shortestDecimal(*d);
-    }
-    if (auto b = v.asBool()) {
-        return *b ? "1" : "0";
-    }
-    return {};
-}
-
 plat::XmlNode elementOf(plat::XmlNode doc) {
     // A free-standing copy, as an element made from text has no parent.
     return doc.isNull() ? plat::XmlNode() : doc.rootElement().deepCopy();
@@ -165,7 +149,7 @@ XmlElement nodeWithName(std::string_view name, const std::optional<std::string>&
 
 void setNodeAttributes(const XmlElement& element, const plat::Value& attributes) {
     for (const auto& [key, value] : attributes.entries()) {
-        setNodeAttribute(element, key, attributeText(value));
+        setNodeAttribute(element, key, detail::valueText(value));
     }
 }
 

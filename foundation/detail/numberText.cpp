@@ -1,5 +1,7 @@
 #include "foundation/detail/numberText.h"
 
+#include "platform/core/format.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -66,6 +68,22 @@ float readLenientFloat(std::string_view text) {
                                              : std::numeric_limits<float>::infinity();
     }
     return ec == std::errc() ? value : 0.0f;
+}
+
+std::optional<std::string> valueText(const plat::Value& value) {
+    if (const std::string* s = value.asString()) {
+        return *s;
+    }
+    if (auto i = value.asInteger()) {
+        return std::to_string(*i);
+    }
+    if (value.isReal()) {
+        return plat::shortestDecimal(*value.asReal());
+    }
+    if (auto b = value.asBool()) {
+        return *b ? "1" : "0";
+    }
+    return std::nullopt;
 }
 
 } // namespace qv::detail

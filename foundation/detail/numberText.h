@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Value.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +17,8 @@ std::int64_t readDecimalInteger(std::string_view text);
 // Every "," read as "." first; the longest number at the start (after white space) read as a
 // single-precision value; none gives 0.
 float readLenientFloat(std::string_view text);
+// A value as record text: a string unchanged, an integer in decimal, a real as its shortest
+// decimal text, a bool as 1 or 0; nullopt for anything else.
+std::optional<std::string> valueText(const plat::Value& value);
 
 } // namespace qv::detail

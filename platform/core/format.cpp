@@ -12,7 +12,7 @@ namespace plat {
 namespace {
 
 // Widths and precisions beyond this are clamped: a format cannot make us allocate gigabytes.
-constexpr int kMaxWidth = 4096;
+constexpr int kMaxWidth = 200;
 
 struct Spec {
     bool left = false;

@@ -63,7 +63,7 @@ TEST(Format, PrintfGrammarWithObjectsAndPositions) {
          {Value(true), Value::array({Value(1), Value("a")})},
          "1 (\n    1,\n    a\n)"},
         {"value integer for %d", "%d", {Value(9)}, "9"},
-        {"huge width is clamped", "%99999999d", {1}, std::string(4095, ' ') + "1"},
+        {"huge width is clamped", "%99999999d", {1}, std::string(199, ' ') + "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
