@@ -10,5 +10,7 @@ namespace host::detail {
 std::unique_ptr<Command> makePageItemCommand(ClassID classID);
 std::unique_ptr<Command> makeSpreadLayerCommand(ClassID classID);
 std::unique_ptr<Command> makeDocumentCommand(ClassID classID);
+std::unique_ptr<Command> makePlaceCommand(ClassID classID);
+std::unique_ptr<Command> makeExportCommand(ClassID classID);
 
 } // namespace host::detail
