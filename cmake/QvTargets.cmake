@@ -4,7 +4,9 @@ add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor)
 if(QV_WERROR)
-    target_compile_options(qv_warnings INTERFACE -Werror)
+    # GCC 12's maybe-uninitialized misfires on std::optional<std::string> in optimised builds:
+    # it stays visible, but does not fail the build.
+    target_compile_options(qv_warnings INTERFACE -Werror -Wno-error=maybe-uninitialized)
 endif()
 # qpdf's headers stay on the old pointer holder unless told otherwise.
 target_compile_definitions(qv_warnings INTERFACE POINTERHOLDER_TRANSITION=4)
