@@ -65,6 +65,10 @@ public:
     // then the first responder's text editing. True when something took the key.
     bool sendKey(const KeyEvent& key);
 
+    // The title and the values of the controls that carry a tag or an identifier, in tree
+    // order, as a transcript line: "\"Title\" 3=\"Name:\" 5=\"textFrame\" 6=\"1\"".
+    std::string describe() const;
+
     // ActionTarget: "performClose:", "orderOut:".
     bool performAction(std::string_view action, UiObject& sender) override;
 
