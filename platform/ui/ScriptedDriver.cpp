@@ -17,11 +17,15 @@ namespace plat {
 
 namespace {
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 } // namespace
 
-ScriptedDriver::~ScriptedDriver() { verifyDone(); }
+ScriptedDriver::~ScriptedDriver() {
+    verifyDone();
+}
 
 ScriptedDriver& ScriptedDriver::expectAlert(AlertButton answer, std::string match) {
     Step s;
@@ -150,7 +154,9 @@ void ScriptedDriver::verifyDone() {
     }
 }
 
-void ScriptedDriver::reportError(const std::string& what) { fail(what); }
+void ScriptedDriver::reportError(const std::string& what) {
+    fail(what);
+}
 
 bool ScriptedDriver::isWindowStep(StepKind kind) {
     switch (kind) {

@@ -60,7 +60,8 @@ public:
     ScriptedDriver& click(ControlRef control);
     ScriptedDriver& doubleClick(ControlRef control, long row);
     // A key typed into the application (local monitors, key window, main menu).
-    ScriptedDriver& pressKey(std::string characters, ModifierFlags modifiers = ModifierFlags::kNone);
+    ScriptedDriver& pressKey(std::string characters,
+                             ModifierFlags modifiers = ModifierFlags::kNone);
     // The modifier keys held from now on (read by code that asks the keyboard's state).
     ScriptedDriver& holdModifiers(ModifierFlags modifiers);
     // Lets the clock run for the seconds, firing the due timers of the current mode.
