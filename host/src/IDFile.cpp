@@ -21,7 +21,9 @@ int hexValue(char c) {
 
 namespace FileUtils {
 
-PMString IDFileToPMString(const IDFile& file) { return PMString::fromUtf8(file.path()); }
+PMString IDFileToPMString(const IDFile& file) {
+    return PMString::fromUtf8(file.path());
+}
 
 std::optional<IDFile> FileURLToSysFile(std::string_view text) {
     constexpr std::string_view kScheme = "file://";

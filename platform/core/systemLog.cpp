@@ -1,5 +1,7 @@
 #include "platform/core/systemLog.h"
 
+#include "platform/core/rawWrite.h"
+
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -41,19 +43,6 @@ std::string stamp() {
     return result;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 } // namespace
 
 void setSystemLogTarget(SystemLogTarget target) {
@@ -87,7 +76,7 @@ void systemLog(std::string_view message) {
     line += "] ";
     line += message;
     line += '\n';
-    writeAll(STDERR_FILENO, line);
+    writeAllToFd(STDERR_FILENO, line);
 }
 
 SystemLogSink setSystemLogSinkForTesting(SystemLogSink sink) {
