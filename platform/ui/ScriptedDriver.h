@@ -72,6 +72,8 @@ public:
     bool performNextStep(Window& window);
     // Reports every step still waiting as a failure and drops it.
     void verifyDone();
+    // Drops every step without reporting it.
+    void clearSteps() { steps_.clear(); }
 
     // Driver:
     void reportError(const std::string& what) override;

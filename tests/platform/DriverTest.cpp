@@ -15,6 +15,7 @@
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/ScopedDriver.h"
+#include "platform/ui/ScriptFileDriver.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -268,6 +269,86 @@ TEST_F(DefaultDriverTest, CancelsPanelsAndDismissesMenus) {
     plat::Menu menu("m");
     menu.addItemWithTitle("a", "doA:", "");
     EXPECT_FALSE(plat::Application::shared().popUpContextMenu(menu, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptFileDriver, ReadsEveryStep) {
+    std::string error;
+    auto d = plat::ScriptFileDriver::fromText(R"(# a whole dialog
+window Sample
+text 3 Bob Smith
+text name Ann
+value 5 0
+state 6 1
+select 10 0,2
+select 10 none
+click 1
+doubleclick 10 3
+key return
+key c command,shift
+modifiers option
+wait 0.5
+open /data/my file.txt
+save cancel
+menu copy
+alert 2 tooManyPages
+)",
+                                              error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->pendingSteps(), 17u);
+    d->clearSteps();
+}
+
+TEST(ScriptFileDriver, BadLinesNameTheirLine) {
+    const struct {
+        const char* label;
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"unknown verb", "click 1\njump 3\n", "line 2: unknown step \"jump\""},
+        {"alert button", "alert 4", "line 1: the button is 1, 2 or 3"},
+        {"value", "value 3 x", "line 1: the value must be an integer"},
+        {"extra words", "click 1 2", "line 1: unexpected \"2\""},
+        {"modifier", "key a hyper", "line 1: unknown modifier \"hyper\""},
+        {"wait", "wait -1", "line 1: wait needs seconds"},
+        {"missing control", "click", "line 1: a control"},
+        {"open", "open", "line 1: open needs a path or cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string error;
+        EXPECT_EQ(plat::ScriptFileDriver::fromText(c.script, error), nullptr);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    plat::ScriptLimits limits;
+    limits.maxSteps = 2;
+    EXPECT_EQ(plat::ScriptFileDriver::fromText("click 1\nclick 2\nclick 3\n", error, limits),
+              nullptr);
+    EXPECT_NE(error.find("more than 2 steps"), std::string::npos);
+    EXPECT_EQ(plat::ScriptFileDriver::fromFile("/nonexistent/script.txt", error), nullptr);
+}
+
+TEST(ScriptFileDriver, RunsADialogAndThenAnswersLikeTheDefault) {
+    plat::RunLoop::main().resetForTesting();
+    plat::Application::shared().resetForTesting();
+    std::string error;
+    auto driver = plat::ScriptFileDriver::fromText("text 3 Zoe\nclick 1\n", error);
+    ASSERT_TRUE(driver) << error;
+    plat::ScopedDriver scope(driver);
+    Dialog first;
+    ASSERT_TRUE(plat::loadNibFile(kNibs / "Sample.nib", first));
+    EXPECT_EQ(plat::Application::shared().runModalForWindow(*first.panel), 1);
+    EXPECT_EQ(first.readName, "Zoe");
+    // With the script used up, a further dialog without a progress bar is cancelled.
+    auto second = std::make_shared<plat::Panel>();
+    second->setTitle("second");
+    EXPECT_EQ(plat::Application::shared().runModalForWindow(*second), plat::kModalResponseAbort);
+    EXPECT_TRUE(driver->transcript().errors().empty());
+    plat::Application::shared().resetForTesting();
 }
 
 } // namespace
