@@ -1,5 +1,6 @@
 #include "platform/ui/Nib.h"
 
+#include "platform/core/fileSystem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Box.h"
 #include "platform/ui/Button.h"
@@ -19,7 +20,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -672,24 +672,13 @@ std::shared_ptr<Nib> Nib::fromText(std::string_view xml, std::string& error,
 
 std::shared_ptr<Nib> Nib::fromFile(const std::filesystem::path& path, std::string& error,
                                    const NibLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read nib " + path.string() + ": " + ec.message();
+    std::string why;
+    auto bytes = readFile(path.string(), &why, limits.maxFileBytes);
+    if (!bytes) {
+        error = "cannot read nib " + path.string() + ": " + why;
         return nullptr;
     }
-    if (size > limits.maxFileBytes) {
-        error = "nib " + path.string() + " is larger than " + std::to_string(limits.maxFileBytes) +
-                " bytes";
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        error = "cannot read nib " + path.string();
-        return nullptr;
-    }
-    auto nib = fromText(bytes, error, limits);
+    auto nib = fromText(*bytes, error, limits);
     if (!nib) {
         error = path.filename().string() + ": " + error;
     }

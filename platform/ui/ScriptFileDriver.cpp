@@ -1,10 +1,10 @@
 #include "platform/ui/ScriptFileDriver.h"
 
+#include "platform/core/fileSystem.h"
 #include "platform/ui/detail/modalAnswers.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -215,20 +215,13 @@ std::shared_ptr<ScriptFileDriver> ScriptFileDriver::fromText(std::string_view sc
 std::shared_ptr<ScriptFileDriver> ScriptFileDriver::fromFile(const std::filesystem::path& path,
                                                              std::string& error,
                                                              const ScriptLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read script " + path.string() + ": " + ec.message();
+    std::string why;
+    auto text = readFile(path.string(), &why, limits.maxBytes);
+    if (!text) {
+        error = "cannot read script " + path.string() + ": " + why;
         return nullptr;
     }
-    if (size > limits.maxBytes) {
-        error = "script " + path.string() + " is larger than " + std::to_string(limits.maxBytes) +
-                " bytes";
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto driver = fromText(text, error, limits);
+    auto driver = fromText(*text, error, limits);
     if (!driver) {
         error = path.filename().string() + ": " + error;
     }

@@ -27,122 +27,84 @@ ScriptedDriver::~ScriptedDriver() {
     verifyDone();
 }
 
+ScriptedDriver::Step& ScriptedDriver::add(StepKind kind, std::optional<ControlRef> control) {
+    Step& s = steps_.emplace_back();
+    s.kind = kind;
+    s.control = std::move(control);
+    return s;
+}
+
 ScriptedDriver& ScriptedDriver::expectAlert(AlertButton answer, std::string match) {
-    Step s;
-    s.kind = StepKind::kAlert;
+    Step& s = add(StepKind::kAlert);
     s.match = std::move(match);
     s.answer = answer;
-    steps_.push_back(std::move(s));
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::expectOpenPanel(std::vector<std::string> paths) {
-    Step s;
-    s.kind = StepKind::kOpenPanel;
-    s.paths = std::move(paths);
-    steps_.push_back(std::move(s));
+    add(StepKind::kOpenPanel).paths = std::move(paths);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::expectSavePanel(std::optional<std::string> path) {
-    Step s;
-    s.kind = StepKind::kSavePanel;
-    s.choice = std::move(path);
-    steps_.push_back(std::move(s));
+    add(StepKind::kSavePanel).choice = std::move(path);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::chooseMenuItem(std::optional<std::string> title) {
-    Step s;
-    s.kind = StepKind::kMenu;
-    s.choice = std::move(title);
-    steps_.push_back(std::move(s));
+    add(StepKind::kMenu).choice = std::move(title);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::expectWindow(std::string match) {
-    Step s;
-    s.kind = StepKind::kWindow;
-    s.match = std::move(match);
-    steps_.push_back(std::move(s));
+    add(StepKind::kWindow).match = std::move(match);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::setText(ControlRef control, std::string text) {
-    Step s;
-    s.kind = StepKind::kText;
-    s.control = std::move(control);
-    s.match = std::move(text);
-    steps_.push_back(std::move(s));
+    add(StepKind::kText, std::move(control)).match = std::move(text);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::setValue(ControlRef control, long value) {
-    Step s;
-    s.kind = StepKind::kValue;
-    s.control = std::move(control);
-    s.number = value;
-    steps_.push_back(std::move(s));
+    add(StepKind::kValue, std::move(control)).number = value;
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::setState(ControlRef control, long state) {
-    Step s;
-    s.kind = StepKind::kState;
-    s.control = std::move(control);
-    s.number = state;
-    steps_.push_back(std::move(s));
+    add(StepKind::kState, std::move(control)).number = state;
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::selectRows(ControlRef control, std::set<long> rows) {
-    Step s;
-    s.kind = StepKind::kSelect;
-    s.control = std::move(control);
-    s.rows = std::move(rows);
-    steps_.push_back(std::move(s));
+    add(StepKind::kSelect, std::move(control)).rows = std::move(rows);
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::click(ControlRef control) {
-    Step s;
-    s.kind = StepKind::kClick;
-    s.control = std::move(control);
-    steps_.push_back(std::move(s));
+    add(StepKind::kClick, std::move(control));
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::doubleClick(ControlRef control, long row) {
-    Step s;
-    s.kind = StepKind::kDoubleClick;
-    s.control = std::move(control);
-    s.number = row;
-    steps_.push_back(std::move(s));
+    add(StepKind::kDoubleClick, std::move(control)).number = row;
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::pressKey(std::string characters, ModifierFlags modifiers) {
-    Step s;
-    s.kind = StepKind::kKey;
+    Step& s = add(StepKind::kKey);
     s.match = std::move(characters);
     s.modifiers = modifiers;
-    steps_.push_back(std::move(s));
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::holdModifiers(ModifierFlags modifiers) {
-    Step s;
-    s.kind = StepKind::kModifiers;
-    s.modifiers = modifiers;
-    steps_.push_back(std::move(s));
+    add(StepKind::kModifiers).modifiers = modifiers;
     return *this;
 }
 
 ScriptedDriver& ScriptedDriver::wait(double seconds) {
-    Step s;
-    s.kind = StepKind::kWait;
-    s.seconds = seconds;
-    steps_.push_back(std::move(s));
+    add(StepKind::kWait).seconds = seconds;
     return *this;
 }
 

@@ -117,6 +117,7 @@ private:
         ModifierFlags modifiers = ModifierFlags::kNone;
         double seconds = 0;
     };
+    Step& add(StepKind kind, std::optional<ControlRef> control = std::nullopt);
     static std::string describe(const Step& step);
     static bool isWindowStep(StepKind kind);
     void perform(const Step& step, Window& window);
