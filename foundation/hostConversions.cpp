@@ -1,6 +1,7 @@
 #include "foundation/hostConversions.h"
 
 #include "foundation/pathUtils.h"
+#include "foundation/strings.h"
 #include "foundation/textUtils.h"
 #include "platform/core/unicodeText.h"
 
@@ -60,6 +61,10 @@ host::PMString pmStringWithUTF8String(const char* text) {
     return text ? host::PMString::fromUtf8(text) : host::PMString();
 }
 
+host::PMString pmString(const char* key) {
+    return key ? host::PMString::fromUtf8(stringForKey(key)) : host::PMString();
+}
+
 host::WideString wideString(const Text& text) {
     return host::WideString(pmString(text));
 }
@@ -105,6 +110,14 @@ host::IDFile getSysFile(const char* path) {
 
 plat::Value numberWithUID(host::UID uid) {
     return plat::Value(static_cast<std::int64_t>(uid));
+}
+
+plat::Value numberWithUIDRef(const host::UIDRef& ref) {
+    return numberWithUID(ref.GetUID());
+}
+
+plat::Value numberWithObj(const host::Object* object) {
+    return numberWithUID(object ? object->GetRef().GetUID() : host::kInvalidUID);
 }
 
 float pts2mmRounded(double points) {

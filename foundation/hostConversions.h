@@ -2,8 +2,10 @@
 
 #include "host/Geometry.h"
 #include "host/IDFile.h"
+#include "host/Object.h"
 #include "host/PMString.h"
 #include "host/Types.h"
+#include "host/UIDRef.h"
 #include "platform/core/Value.h"
 #include "platform/core/geometry.h"
 
@@ -26,6 +28,9 @@ std::string stringWithWideString(const host::WideString& text);
 // nil gives an empty host text.
 host::PMString pmString(const Text& text);
 host::PMString pmStringWithUTF8String(const char* text);
+// The string table's text for the key (a C string names a key, a std::string a text); a null
+// key gives an empty host text.
+host::PMString pmString(const char* key);
 host::WideString wideString(const Text& text);
 // nil for the empty host text; else pathWithString: an HFS path becomes POSIX, precomposed.
 Text pathWithPMString(const host::PMString& text);
@@ -42,6 +47,9 @@ host::IDFile getSysFile(const char* path);
 // Record numbers.
 
 plat::Value numberWithUID(host::UID uid);
+plat::Value numberWithUIDRef(const host::UIDRef& ref);
+// The UID of the object's reference; a null object gives 0.
+plat::Value numberWithObj(const host::Object* object);
 
 // Rectangles and points. A host rectangle is left, top, right, bottom in points; a platform
 // rectangle is origin and size, in points or, with `mm`, in millimetres.

@@ -1,5 +1,8 @@
 #include "foundation/hostConversions.h"
 
+#include "host/IDataBase.h"
+#include "host/Testing.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +23,9 @@ TEST(HostConversions, TextsComeBackPrecomposedAndNilStaysApartFromEmpty) {
     EXPECT_EQ(qv::pmString(std::string("Gr\xC3\xBC\xC3\x9F")).text(), u"Gr\u00FC\u00DF");
     EXPECT_EQ(qv::pmStringWithUTF8String(nullptr), host::PMString());
     EXPECT_EQ(qv::wideString(std::string("x")).text(), u"x");
+    // Without a string table a key shows itself.
+    EXPECT_EQ(qv::pmString("noDocOpen").text(), u"noDocOpen");
+    EXPECT_EQ(qv::pmString(static_cast<const char*>(nullptr)), host::PMString());
 }
 
 TEST(HostConversions, PathsFromTheHost) {
@@ -65,6 +71,14 @@ TEST(HostConversions, FileReferenceRoundTripSurvivesAwkwardNames) {
 TEST(HostConversions, RecordNumbers) {
     EXPECT_EQ(qv::numberWithUID(42), plat::Value(std::int64_t{42}));
     EXPECT_EQ(qv::numberWithUID(0xFFFFFFFFu), plat::Value(std::int64_t{0xFFFFFFFF}));
+    EXPECT_EQ(qv::numberWithUIDRef(host::UIDRef(nullptr, 7)), plat::Value(std::int64_t{7}));
+    EXPECT_EQ(qv::numberWithUIDRef(host::UIDRef::gNull), plat::Value(std::int64_t{0}));
+    host::testing::DocBuilder builder;
+    const host::UIDRef doc = builder.doc();
+    const host::Object* root = doc.GetDataBase()->instantiate(doc.GetUID());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(qv::numberWithObj(root), plat::Value(static_cast<std::int64_t>(doc.GetUID())));
+    EXPECT_EQ(qv::numberWithObj(nullptr), plat::Value(std::int64_t{0}));
 }
 
 TEST(HostConversions, Rectangles) {
