@@ -358,14 +358,14 @@ private:
     }
 
     std::shared_ptr<View> view(const Nib::Node& node, Window* window) {
-        auto spec = kElements.find(node.kind);
-        if (spec == kElements.end()) {
+        auto allowed = kElements.find(node.kind);
+        if (allowed == kElements.end()) {
             throw NibError(where(node) + " is not a view");
         }
         if (kControls.count(node.kind) != 0) {
-            checkAttributes(node, {&kViewAttributes, &kControlAttributes, &spec->second});
+            checkAttributes(node, {&kViewAttributes, &kControlAttributes, &allowed->second});
         } else {
-            checkAttributes(node, {&kViewAttributes, &spec->second});
+            checkAttributes(node, {&kViewAttributes, &allowed->second});
         }
         std::shared_ptr<View> v = make(node, window);
         v->setTag(integer(node, "tag", 0));
