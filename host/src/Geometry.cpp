@@ -5,9 +5,9 @@
 namespace host {
 
 PMRect PMMatrix::Transform(const PMRect& r) const {
-    const PMPoint corners[] = {Transform(PMPoint{r.left, r.top}), Transform(PMPoint{r.right, r.top}),
-                               Transform(PMPoint{r.left, r.bottom}),
-                               Transform(PMPoint{r.right, r.bottom})};
+    const PMPoint corners[] = {
+        Transform(PMPoint{r.left, r.top}), Transform(PMPoint{r.right, r.top}),
+        Transform(PMPoint{r.left, r.bottom}), Transform(PMPoint{r.right, r.bottom})};
     PMRect out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const auto& p : corners) {
         out.left = std::min(out.left, p.x);

@@ -4,8 +4,12 @@
 
 namespace host {
 
-PMString PMString::fromUtf8(std::string_view utf8) { return PMString(plat::toUtf16(utf8)); }
+PMString PMString::fromUtf8(std::string_view utf8) {
+    return PMString(plat::toUtf16(utf8));
+}
 
-std::string PMString::utf8() const { return plat::toUtf8(text_); }
+std::string PMString::utf8() const {
+    return plat::toUtf8(text_);
+}
 
 } // namespace host

@@ -9,8 +9,14 @@ namespace {
 std::atomic<ErrorCode> gGlobalErrorCode{kSuccess};
 } // namespace
 
-ErrorCode GetGlobalErrorCode() { return gGlobalErrorCode.load(); }
-void SetGlobalErrorCode(ErrorCode code) { gGlobalErrorCode.store(code); }
-void ClearGlobalErrorCode() { gGlobalErrorCode.store(kSuccess); }
+ErrorCode GetGlobalErrorCode() {
+    return gGlobalErrorCode.load();
+}
+void SetGlobalErrorCode(ErrorCode code) {
+    gGlobalErrorCode.store(code);
+}
+void ClearGlobalErrorCode() {
+    gGlobalErrorCode.store(kSuccess);
+}
 
 } // namespace host

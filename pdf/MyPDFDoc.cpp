@@ -1,0 +1,259 @@
+#include "pdf/MyPDFDoc.h"
+
+#include "pdf/MyPDFArray.h"
+#include "pdf/MyPDFString.h"
+#include "pdf/PDFError.h"
+#include "pdf/detail/atomicWrite.h"
+#include "pdf/detail/pdfAlert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace qv {
+
+namespace {
+
+// "%PDF-1.3", then a binary comment: E2 E3 CF D3 as Latin-1 characters in UTF-8.
+constexpr std::string_view kCodeHeader = "%PDF-1.3\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n";
+// The same four bytes as Mac OS Roman characters in UTF-8.
+constexpr std::string_view kEmptyPathHeader =
+    "%PDF-1.3\n%\xE2\x80\x9A\xE2\x80\x9E\xC5\x93\xE2\x80\x9D\n";
+
+constexpr std::string_view kProductName = "Quorvane";
+constexpr std::string_view kProductVersion = "7.20";
+
+// A cross-reference entry has ten digits for the offset.
+constexpr std::int64_t kMaxXRefOffset = 9'999'999'999;
+
+std::string loginName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_name != nullptr) {
+        return found->pw_name;
+    }
+    return {};
+}
+
+void alertForCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        detail::showPDFAlert(e.what());
+    } catch (...) {
+        detail::showPDFAlert("unknown error");
+    }
+}
+
+} // namespace
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc() {
+    auto doc = std::make_shared<MyPDFDoc>(Token{});
+    doc->makeEmpty(std::string(kCodeHeader));
+    return doc;
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc(const MyPDFDoc& source) {
+    auto doc = pdfDoc();
+    doc->pdfHeader_ = source.pdfHeader_;
+    if (source.catalog_) {
+        doc->catalog_->setObject(source.catalog_->objectForKeyedSubscript("OutputIntents"),
+                                 "OutputIntents");
+    }
+    if (source.info_) {
+        doc->info_->setObject(source.info_->objectForKeyedSubscript("GTS_PDFXVersion"),
+                              "GTS_PDFXVersion");
+    }
+    doc->info_->setString(loginName(), "Creator");
+    doc->info_->setString(std::string(kProductName) + " " + std::string(kProductVersion),
+                          "Producer");
+    return doc;
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithPath(const std::string& path, bool customObjs) {
+    auto doc = std::make_shared<MyPDFDoc>(Token{});
+    doc->initWithPath(path, customObjs);
+    return doc;
+}
+
+void MyPDFDoc::makeEmpty(std::string header) {
+    pdfHeader_ = std::move(header);
+    info_ = MyPDFDictionary::create();
+    pagesObj_ = MyPDFDictionary::pages();
+    catalog_ = MyPDFDictionary::catalog(pagesObj_);
+    pages_.clear();
+}
+
+void MyPDFDoc::initWithPath(const std::string& path, bool customObjs) {
+    path_ = path;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    if (!exists) {
+        makeEmpty(std::string(kEmptyPathHeader));
+    } else {
+        loadFile(customObjs);
+    }
+    if (info_) {
+        root_->setObject(info_, "Info");
+    }
+    if (catalog_) {
+        root_->setObject(catalog_, "Catalog");
+    }
+}
+
+void MyPDFDoc::loadFile(bool) {
+    // TODO(#12): read the file through the platform's PDF source. Until then an existing file
+    // gives an unopened document, the state for a file the platform cannot open.
+}
+
+std::string MyPDFDoc::name() const {
+    return std::filesystem::path(path_).filename().string();
+}
+
+std::string MyPDFDoc::description() const {
+    return "\n" + std::string(28, '-') + "\n";
+}
+
+void MyPDFDoc::rebuildObjectsList() {
+    if (!info_ || !catalog_) {
+        throw PDFError("The document has no Info or Catalog dictionary.");
+    }
+    std::vector<std::shared_ptr<MyPDFObj>> list{info_, catalog_};
+    // Seeded with Info and the Catalog so that a container referring back to either does not
+    // put it in the file twice.
+    std::unordered_set<const MyPDFObj*> visited{info_.get(), catalog_.get()};
+    const MyPDFEnumProc append = [&list](const std::shared_ptr<MyPDFObj>& container, void*) {
+        list.push_back(container);
+        return true;
+    };
+    MyPDFObj::walkContainers(catalog_, visited, append, nullptr);
+    // Containers held only by Info get numbers too, so its references are never "0 0 R".
+    MyPDFObj::walkContainers(info_, visited, append, nullptr);
+    pdfObjs_ = std::move(list);
+}
+
+void MyPDFDoc::appendFormat(std::string& bytes, const char* format, ...) {
+    char scratch[256];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(scratch, sizeof scratch, format, args);
+    va_end(args);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof scratch) {
+        throw PDFError("A line of the PDF file does not fit its buffer.");
+    }
+    bytes.append(scratch, static_cast<std::size_t>(length));
+}
+
+bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& objects,
+                            std::string& bytes, std::vector<std::int64_t>& offsets,
+                            std::size_t firstIndex) {
+    try {
+        for (std::size_t i = firstIndex; i < objects.size(); ++i) {
+            offsets.at(i) = static_cast<std::int64_t>(bytes.size());
+            appendFormat(bytes, "%zu 0 obj\n", i + 1);
+            bytes += objects[i]->pdfData();
+            appendString(bytes, "endobj\n");
+        }
+        return true;
+    } catch (...) {
+        alertForCurrentException();
+        return false;
+    }
+}
+
+void MyPDFDoc::writeXRef(std::string& bytes, const std::vector<std::int64_t>& offsets,
+                         std::size_t count) {
+    appendString(bytes, "xref\n");
+    appendFormat(bytes, "0 %zu\n", count + 1);
+    appendString(bytes, "0000000000 65535 f \n");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t offset = i < offsets.size() ? offsets[i] : 0;
+        if (offset > kMaxXRefOffset) {
+            throw PDFError("The PDF file is too large for a cross-reference table.");
+        }
+        appendFormat(bytes, "%010lld 00000 n \n", static_cast<long long>(offset));
+    }
+}
+
+void MyPDFDoc::writeTrailer(std::string& bytes, std::size_t count, std::int64_t xrefStart) {
+    appendString(bytes, "trailer\n");
+    appendFormat(bytes, "<</Size %zu /Info 1 0 R /Root 2 0 R>>\n", count + 1);
+    appendString(bytes, "startxref\n");
+    appendFormat(bytes, "%lld\n", static_cast<long long>(xrefStart));
+    appendString(bytes, "%%EOF\n");
+}
+
+MyPDFDoc::Output MyPDFDoc::buildPDFData() {
+    Output out;
+    try {
+        rebuildObjectsList();
+        const std::size_t count = pdfObjs_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
+        }
+        out.bytes = pdfHeader_;
+        std::vector<std::int64_t> offsets(count, 0);
+        const bool allObjects = writePDFObjs(pdfObjs_, out.bytes, offsets, 0);
+        const auto xrefStart = static_cast<std::int64_t>(out.bytes.size());
+        if (xrefStart > kMaxXRefOffset) {
+            throw PDFError("The PDF file is too large for a cross-reference table.");
+        }
+        writeXRef(out.bytes, offsets, count);
+        writeTrailer(out.bytes, count, xrefStart);
+        out.complete = allObjects;
+    } catch (...) {
+        alertForCurrentException();
+        out.complete = false;
+    }
+    return out;
+}
+
+std::string MyPDFDoc::pdfData() {
+    return buildPDFData().bytes;
+}
+
+bool MyPDFDoc::writeToFile(const std::string& path) {
+    try {
+        Output out = buildPDFData();
+        // Incomplete bytes would be a file with missing objects: keep the old file instead.
+        if (!out.complete || out.bytes.empty()) {
+            return false;
+        }
+        return detail::writeFileAtomically(path, out.bytes);
+    } catch (...) {
+        alertForCurrentException();
+        return false;
+    }
+}
+
+std::string MyPDFDoc::writeToTmpFolder() {
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path folder =
+        std::filesystem::path(home != nullptr ? home : "") / "Documents" / kProductName;
+    const std::string target = (folder / name()).string();
+    writeToFile(target);
+    return target;
+}
+
+std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
+    pdfDocWithPath(path)->writeToFile(path);
+    return path;
+}
+
+void MyPDFDoc::releaseGraph() {
+    pages_.clear();
+    pdfObjs_.clear();
+    pagesObj_.reset();
+    MyPDFObj::releaseGraph(root_);
+    MyPDFObj::releaseGraph(catalog_);
+    MyPDFObj::releaseGraph(info_);
+    catalog_.reset();
+    info_.reset();
+}
+
+} // namespace qv

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "pdf/MyPDFDictionary.h"
+
+#include <cstdarg>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// A PDF document held as an object graph: Info, the Catalog with the page tree, and the pages in
+// document order. Written as a whole new file every time: header, every container once as an
+// indirect object (Info 1, Catalog 2, then depth-first from the Catalog), a classic
+// cross-reference table and a trailer. Used on one thread at a time.
+class MyPDFDoc {
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    using WeakList = std::vector<std::weak_ptr<MyPDFObj>>;
+
+    explicit MyPDFDoc(Token) {}
+    MyPDFDoc(const MyPDFDoc&) = delete;
+    MyPDFDoc& operator=(const MyPDFDoc&) = delete;
+
+    // A new document for building in code, with the 19-byte header.
+    static std::shared_ptr<MyPDFDoc> pdfDoc();
+    // A new document that takes the source's header, its Catalog's "OutputIntents" and its
+    // Info's "GTS_PDFXVersion" (the same objects), and names the user and the product in Info.
+    static std::shared_ptr<MyPDFDoc> pdfDoc(const MyPDFDoc& source);
+    // Nothing at the path: a new empty document (22-byte header). A file the platform cannot
+    // open: an unopened document (no header, Info, Catalog or pages), whose writes fail.
+    static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path,
+                                                    bool customObjs = false);
+
+    const std::string& path() const { return path_; }
+    // The last component of path.
+    std::string name() const;
+    int vMinor() const { return 0; }
+    std::string description() const;
+
+    // Holds "Info" and "Catalog" after loading; never written.
+    const std::shared_ptr<MyPDFDictionary>& root() const { return root_; }
+    const std::shared_ptr<MyPDFDictionary>& info() const { return info_; }
+    void setInfo(std::shared_ptr<MyPDFDictionary> info) { info_ = std::move(info); }
+    const std::shared_ptr<MyPDFDictionary>& catalog() const { return catalog_; }
+    void setCatalog(std::shared_ptr<MyPDFDictionary> catalog) { catalog_ = std::move(catalog); }
+    // The root of the page tree (the Catalog's "Pages").
+    const std::shared_ptr<MyPDFDictionary>& pagesObj() const { return pagesObj_; }
+    void setPagesObj(std::shared_ptr<MyPDFDictionary> pagesObj) { pagesObj_ = std::move(pagesObj); }
+    // The pages in document order; the page operations edit this list in place.
+    std::vector<std::shared_ptr<MyPDFDictionary>>& pages() { return pages_; }
+    const std::vector<std::shared_ptr<MyPDFDictionary>>& pages() const { return pages_; }
+    const std::string& pdfHeader() const { return pdfHeader_; }
+    void setPdfHeader(std::string header) { pdfHeader_ = std::move(header); }
+    // The object list of the last write or load; position + 1 = object number.
+    const std::vector<std::shared_ptr<MyPDFObj>>& pdfObjs() const { return pdfObjs_; }
+    // Made only when a file is loaded with customObjs.
+    std::optional<WeakList>& xObjs() { return xObjs_; }
+    std::optional<WeakList>& colorSpaces() { return colorSpaces_; }
+    std::optional<WeakList>& fonts() { return fonts_; }
+    bool rebuildPDFObjs() const { return rebuildPDFObjs_; }
+    void setRebuildPDFObjs(bool value) { rebuildPDFObjs_ = value; }
+    // Streams stay decoded until written; nothing to do here.
+    void encodeStreams() {}
+
+    // The file's bytes. Renumbers the objects and compresses decoded streams. An error is shown
+    // in an alert and the bytes made so far are returned (empty when it came before the header).
+    std::string pdfData();
+    // Replaces the file at path atomically with the complete bytes. False, and nothing at the
+    // path changed, when there are no complete bytes or the file cannot be written.
+    bool writeToFile(const std::string& path);
+    // Info, Catalog, then every container reachable from the Catalog in depth-first pre-order,
+    // then those reachable only from Info; each once. Throws PDFError without Info or Catalog.
+    void rebuildObjectsList();
+
+    // Sections of the file. writePDFObjs records each object's offset and is false when an
+    // object could not be serialised (shown in an alert; no further object written).
+    static bool writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& objects,
+                             std::string& bytes, std::vector<std::int64_t>& offsets,
+                             std::size_t firstIndex);
+    // Throws PDFError for an offset the ten digits of an entry cannot hold.
+    static void writeXRef(std::string& bytes, const std::vector<std::int64_t>& offsets,
+                          std::size_t count);
+    static void writeTrailer(std::string& bytes, std::size_t count, std::int64_t xrefStart);
+    // printf-style into a 256-byte scratch buffer; a longer result throws PDFError.
+    static void appendFormat(std::string& bytes, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
+    static void appendString(std::string& bytes, const char* text) { bytes += text; }
+
+    // Writes the document under its name to Documents/Quorvane (not created here); the path.
+    std::string writeToTmpFolder();
+    // Loads the PDF at path and writes it back there; the path. The flag has no effect.
+    static std::string doMyPDF(const std::string& path, bool flag);
+
+    // Breaks the reference cycles file content can make: empties every container of the
+    // document, drops Info, Catalog and pages. Call when neither this document nor any object
+    // taken from it (pages appended elsewhere included) is used any more.
+    void releaseGraph();
+
+private:
+    struct Output {
+        std::string bytes;
+        bool complete = false;
+    };
+
+    void initWithPath(const std::string& path, bool customObjs);
+    void makeEmpty(std::string header);
+    // Reads an existing file into the model; leaves the document unopened when it cannot.
+    void loadFile(bool customObjs);
+    Output buildPDFData();
+
+    std::string path_;
+    std::shared_ptr<MyPDFDictionary> root_ = MyPDFDictionary::create();
+    std::shared_ptr<MyPDFDictionary> info_;
+    std::shared_ptr<MyPDFDictionary> catalog_;
+    std::shared_ptr<MyPDFDictionary> pagesObj_;
+    std::vector<std::shared_ptr<MyPDFDictionary>> pages_;
+    std::string pdfHeader_;
+    std::vector<std::shared_ptr<MyPDFObj>> pdfObjs_;
+    std::optional<WeakList> xObjs_;
+    std::optional<WeakList> colorSpaces_;
+    std::optional<WeakList> fonts_;
+    bool rebuildPDFObjs_ = false;
+};
+
+} // namespace qv

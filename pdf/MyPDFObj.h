@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace qv {
+
+class MyPDFObj;
+
+// Procedure of the container walk: gets each container met and the walk's user data; returns
+// true to go on, false to stop the whole walk.
+using MyPDFEnumProc =
+    std::function<bool(const std::shared_ptr<MyPDFObj>& container, void* userData)>;
+
+// Base of the PDF object model: one object per PDF value. Containers (arrays, dictionaries,
+// streams) own their children; there is no object-number table, a container becomes an indirect
+// object of its own when a document is written. Objects are made only through the create()
+// family of each class and shared through std::shared_ptr. Fields marked atomic are read and
+// written whole under the object's own lock.
+class MyPDFObj {
+public:
+    virtual ~MyPDFObj();
+    MyPDFObj(const MyPDFObj&) = delete;
+    MyPDFObj& operator=(const MyPDFObj&) = delete;
+
+    // Objects of the model alive in the process.
+    static std::int64_t allocated();
+
+    // The key under which the reader last attached this object; nothing for array elements and
+    // objects made in code. Atomic.
+    std::optional<std::string> key() const;
+    void setKey(std::optional<std::string> key);
+
+    // Number given at the last write (position in the object list + 1); 0 before.
+    std::int64_t objNum() const { return objNum_; }
+    void setObjNum(std::int64_t objNum) { objNum_ = objNum; }
+
+    // The box in millimetres for arrays; nothing here.
+    virtual std::optional<std::string> boxString() const;
+
+    // Type tests.
+    virtual bool isIndirect() const { return false; }
+    virtual bool isString() const { return false; }
+    virtual bool isNumber() const { return false; }
+    virtual bool isName() const { return false; }
+    virtual bool isArray() const { return false; }
+    virtual bool isDictionary() const { return false; }
+    virtual bool isContainer() const { return isArray() || isDictionary(); }
+    virtual bool isStream() const { return false; }
+    virtual bool isPage() const { return false; }
+    virtual bool isXObj() const { return false; }
+    virtual bool isFont() const { return false; }
+    virtual bool isBox() const { return false; }
+    bool isColorSpace() const;
+    virtual std::size_t numberOfChildren() const { return 0; }
+
+    // Display text, for typed accessors, type tests and diagnostics.
+    virtual std::string pdfString() const;
+    // The bytes as they stand in a file; containers refer to container members by objNum.
+    // Streams compress their decoded data here, the one change serialising makes.
+    virtual std::string pdfData();
+
+    // Values of a container in order (entries in insertion order); empty for scalars.
+    virtual std::vector<std::shared_ptr<MyPDFObj>> childObjects() const { return {}; }
+
+    // Depth-first pre-order walk over the containers reachable from root, each reported once
+    // (root itself is not reported unless something refers back to it). False when root is no
+    // container or proc stopped the walk. Page-tree parent links are not followed. Uses its own
+    // stack and visited set, so walks may run on several threads over distinct graphs.
+    static bool enumChildren(const std::shared_ptr<MyPDFObj>& root, const MyPDFEnumProc& proc,
+                             void* userData);
+
+    // Empties every container reachable from root (root included) and clears parent links, so
+    // that reference cycles from file content are freed. Only for a graph nobody uses any more.
+    static void releaseGraph(const std::shared_ptr<MyPDFObj>& root);
+
+protected:
+    struct Token {
+        explicit Token() = default;
+    };
+    explicit MyPDFObj(Token);
+
+    // Drops all children and links of a container.
+    virtual void releaseChildren() {}
+
+    // Destroys children without recursing through the stack, so a long chain of nested
+    // containers cannot overflow it.
+    static void disposeChildren(std::vector<std::shared_ptr<MyPDFObj>> children) noexcept;
+
+    mutable std::mutex lock_;
+
+private:
+    friend class MyPDFDoc;
+    // The walk with a visited set the caller seeds.
+    static bool walkContainers(const std::shared_ptr<MyPDFObj>& root,
+                               std::unordered_set<const MyPDFObj*>& visited,
+                               const MyPDFEnumProc& proc, void* userData);
+
+    std::optional<std::string> key_;
+    std::int64_t objNum_ = 0;
+};
+
+} // namespace qv
