@@ -1,13 +1,12 @@
 #include "foundation/detail/resourceLookup.h"
 
+#include "foundation/strings.h"
+
 namespace qv::detail {
 
 std::optional<std::string> bundleResourcePath(const std::string& name,
                                               const std::optional<std::string>& extension) {
-    // TODO(#3): ask the plug-in bundle (pathForResource) once it exists
-    static_cast<void>(name);
-    static_cast<void>(extension);
-    return std::nullopt;
+    return pathForResource(name, extension.value_or(""));
 }
 
 } // namespace qv::detail
