@@ -246,12 +246,16 @@ std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
 }
 
 void MyPDFDoc::releaseGraph() {
+    releaseGraph({});
+}
+
+void MyPDFDoc::releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
     pages_.clear();
     pdfObjs_.clear();
     pagesObj_.reset();
-    MyPDFObj::releaseGraph(root_);
-    MyPDFObj::releaseGraph(catalog_);
-    MyPDFObj::releaseGraph(info_);
+    MyPDFObj::releaseGraph(root_, keep);
+    MyPDFObj::releaseGraph(catalog_, keep);
+    MyPDFObj::releaseGraph(info_, keep);
     catalog_.reset();
     info_.reset();
 }
