@@ -1,23 +1,8 @@
 #include "host/IDFile.h"
 
+#include "platform/core/textEncoding.h"
+
 namespace host {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
 
 namespace FileUtils {
 
@@ -41,17 +26,7 @@ std::optional<IDFile> FileURLToSysFile(std::string_view text) {
     if (text.empty() || text.front() != '/') {
         return std::nullopt;
     }
-    std::string path;
-    path.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            path.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            path.push_back(text[i]);
-        }
-    }
+    std::string path = plat::decodePercentEscapes(text);
     return IDFile(std::move(path));
 }
 

@@ -92,11 +92,18 @@ std::optional<double> Value::asReal() const {
     return std::nullopt;
 }
 
-const std::string* Value::asString() const {
+const std::string* Value::asString() const& {
     return std::get_if<std::string>(&v_);
 }
 
-const Value::Data* Value::asData() const {
+std::optional<std::string> Value::stringValue() const {
+    if (const auto* s = std::get_if<std::string>(&v_)) {
+        return *s;
+    }
+    return std::nullopt;
+}
+
+const Value::Data* Value::asData() const& {
     return std::get_if<Data>(&v_);
 }
 

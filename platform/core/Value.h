@@ -80,8 +80,13 @@ public:
     std::optional<bool> asBool() const;
     std::optional<std::int64_t> asInteger() const;
     std::optional<double> asReal() const; // integers widen
-    const std::string* asString() const;
-    const Data* asData() const;
+    // Pointers into the value itself: not offered on temporaries, whose text dies at once.
+    const std::string* asString() const&;
+    const std::string* asString() const&& = delete;
+    const Data* asData() const&;
+    const Data* asData() const&& = delete;
+    // A copy of the text, for temporaries: map.get("k").stringValue().
+    std::optional<std::string> stringValue() const;
     std::optional<Date> asDate() const;
 
     // Array access. Reading a non-array gives size 0 and nil items; writing one throws.

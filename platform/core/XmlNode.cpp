@@ -176,7 +176,7 @@ std::string XmlNode::text() const {
     return out;
 }
 
-void XmlNode::setText(std::string_view text) {
+void XmlNode::setText(std::string_view text) const {
     if (node_ == nullptr) {
         return;
     }
@@ -291,7 +291,7 @@ std::vector<std::pair<std::string, std::string>> XmlNode::attributes() const {
     return out;
 }
 
-void XmlNode::setAttribute(std::string_view name, std::string_view value) {
+void XmlNode::setAttribute(std::string_view name, std::string_view value) const {
     if (!isElement() || name.empty()) {
         return;
     }
@@ -304,7 +304,7 @@ void XmlNode::setAttribute(std::string_view name, std::string_view value) {
     a.set_value(std::string(value).c_str());
 }
 
-XmlNode XmlNode::appendElement(std::string_view name) {
+XmlNode XmlNode::appendElement(std::string_view name) const {
     if (node_ == nullptr || attribute_ != nullptr ||
         !canHoldChildren(pugi::xml_node(node_).type())) {
         return {};
@@ -313,7 +313,7 @@ XmlNode XmlNode::appendElement(std::string_view name) {
     return XmlNode(tree_, c.internal_object());
 }
 
-XmlNode XmlNode::appendValued(int pugiType, std::string_view text) {
+XmlNode XmlNode::appendValued(int pugiType, std::string_view text) const {
     if (node_ == nullptr || attribute_ != nullptr ||
         !canHoldChildren(pugi::xml_node(node_).type())) {
         return {};
@@ -327,19 +327,19 @@ XmlNode XmlNode::appendValued(int pugiType, std::string_view text) {
     return XmlNode(tree_, c.internal_object());
 }
 
-XmlNode XmlNode::appendText(std::string_view text) {
+XmlNode XmlNode::appendText(std::string_view text) const {
     return appendValued(pugi::node_pcdata, text);
 }
 
-XmlNode XmlNode::appendCData(std::string_view text) {
+XmlNode XmlNode::appendCData(std::string_view text) const {
     return appendValued(pugi::node_cdata, text);
 }
 
-XmlNode XmlNode::appendComment(std::string_view text) {
+XmlNode XmlNode::appendComment(std::string_view text) const {
     return appendValued(pugi::node_comment, text);
 }
 
-XmlNode XmlNode::appendChild(const XmlNode& node) {
+XmlNode XmlNode::appendChild(const XmlNode& node) const {
     if (node_ == nullptr || attribute_ != nullptr || node.node_ == nullptr ||
         node.attribute_ != nullptr || !canHoldChildren(pugi::xml_node(node_).type())) {
         return {};
@@ -362,7 +362,7 @@ XmlNode XmlNode::appendChild(const XmlNode& node) {
     return XmlNode(tree_, copied.internal_object());
 }
 
-void XmlNode::removeChild(const XmlNode& child) {
+void XmlNode::removeChild(const XmlNode& child) const {
     if (node_ == nullptr || attribute_ != nullptr || child.tree_ != tree_ ||
         child.attribute_ != nullptr || child.node_ == nullptr) {
         return;
@@ -377,7 +377,7 @@ void XmlNode::removeChild(const XmlNode& child) {
     tree_->graveyard().append_move(c);
 }
 
-void XmlNode::removeChildren() {
+void XmlNode::removeChildren() const {
     for (const XmlNode& c : children()) {
         removeChild(c);
     }

@@ -27,6 +27,8 @@ struct XmlTree;
 // Names are qualified names as written ("x:sheet"); no namespace processing takes place. XPath
 // therefore matches an unprefixed name against elements that carry no prefix, which is what
 // default-namespace documents (workbook parts) need.
+//
+// A handle is like a pointer: a const handle still changes the node it names.
 class XmlNode {
 public:
     enum class Kind {
@@ -66,7 +68,7 @@ public:
     std::string text() const;
     // Element: its children are replaced by one text node (none for empty text).
     // Text-like nodes and attributes: the value is replaced.
-    void setText(std::string_view text);
+    void setText(std::string_view text) const;
 
     // Tree.
     XmlNode parent() const;
@@ -82,19 +84,19 @@ public:
     std::vector<std::pair<std::string, std::string>> attributes() const;
     // Adds the attribute or, when the element has one of that name, replaces its value.
     // (Attributes are never removed, so attribute handles stay valid.)
-    void setAttribute(std::string_view name, std::string_view value);
+    void setAttribute(std::string_view name, std::string_view value) const;
 
     // Building. Each returns the node now in the tree (null when this node cannot hold children).
-    XmlNode appendElement(std::string_view name);
-    XmlNode appendText(std::string_view text);
-    XmlNode appendCData(std::string_view text);
-    XmlNode appendComment(std::string_view text);
+    XmlNode appendElement(std::string_view name) const;
+    XmlNode appendText(std::string_view text) const;
+    XmlNode appendCData(std::string_view text) const;
+    XmlNode appendComment(std::string_view text) const;
     // Appends a node: when it lies in another tree, a deep copy of it is appended. A node that is
     // this node or one of its ancestors is refused (null).
-    XmlNode appendChild(const XmlNode& node);
+    XmlNode appendChild(const XmlNode& node) const;
     // Takes a child out of this node; the child's handles stay readable.
-    void removeChild(const XmlNode& child);
-    void removeChildren();
+    void removeChild(const XmlNode& child) const;
+    void removeChildren() const;
 
     // A deep copy of the node in a tree of its own (a document copies whole); null for an
     // attribute.
@@ -120,7 +122,7 @@ private:
     XmlNode(std::shared_ptr<detail::XmlTree> tree, pugi::xml_node_struct* node,
             pugi::xml_attribute_struct* attribute = nullptr);
 
-    XmlNode appendValued(int pugiType, std::string_view text);
+    XmlNode appendValued(int pugiType, std::string_view text) const;
 
     std::shared_ptr<detail::XmlTree> tree_;
     pugi::xml_node_struct* node_ = nullptr;           // the node, or the attribute's element

@@ -55,6 +55,8 @@ char32_t decodeOne(std::string_view bytes, size_t& i) {
     return value;
 }
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -72,8 +74,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-
-} // namespace
 
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;

@@ -11,6 +11,9 @@ namespace plat {
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 
+// Appends the UTF-8 form of one scalar value (the caller passes a valid one).
+void appendUtf8(std::string& out, char32_t c);
+
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 

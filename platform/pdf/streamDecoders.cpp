@@ -1,5 +1,7 @@
 #include "platform/pdf/streamDecoders.h"
 
+#include "platform/core/textEncoding.h"
+
 #define ZLIB_CONST
 #include <zlib.h>
 
@@ -419,19 +421,6 @@ DecodeResult ascii85Capped(std::span<const std::uint8_t> in, std::size_t cap) {
     return success(out.take());
 }
 
-int hexValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 DecodeResult asciiHexCapped(std::span<const std::uint8_t> in, std::size_t cap) {
     CappedOutput out(cap);
     int high = -1;
@@ -442,7 +431,7 @@ DecodeResult asciiHexCapped(std::span<const std::uint8_t> in, std::size_t cap) {
         if (c == '>') {
             break;
         }
-        const int v = hexValue(c);
+        const int v = hexDigitValue(c);
         if (v < 0) {
             return failure(DecodeStatus::kMalformed);
         }

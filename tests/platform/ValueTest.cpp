@@ -41,9 +41,11 @@ TEST(Value, TypedReadsAnswerOnlyForTheirKind) {
     EXPECT_EQ(Value(7).asReal(), 7.0);
     EXPECT_FALSE(Value(7.5).asInteger());
     EXPECT_FALSE(Value("7").asInteger());
-    EXPECT_EQ(Value("7").asString() != nullptr, true);
-    EXPECT_EQ(*Value("7").asString(), "7");
-    EXPECT_EQ(Value(1).asString(), nullptr);
+    const Value seven("7");
+    ASSERT_NE(seven.asString(), nullptr);
+    EXPECT_EQ(*seven.asString(), "7");
+    EXPECT_EQ(Value("7").stringValue(), "7");
+    EXPECT_EQ(Value(1).stringValue(), std::nullopt);
     EXPECT_FALSE(Value(1).asBool());
     EXPECT_EQ(Value(false).asBool(), false);
 }

@@ -58,14 +58,20 @@ constexpr ClassID kStrokeType = 0x100F;
 constexpr ClassID kFrameItem = 0x1010;
 constexpr ClassID kInlineWrapper = 0x1011;
 constexpr ClassID kGroup = 0x1012;
+constexpr ClassID kWorkspace = 0x1013;
 constexpr ClassID kSplineItem = 0x6201;
 constexpr ClassID kMultiColumnItem = 0x263;
 constexpr ClassID kImageItem = 0x1702;
 constexpr ClassID kPlacedPDFItem = 0x2501;
 constexpr ClassID kEPSItem = 0x6601; // reserved, never made
+constexpr ClassID kCornerEffect = 0x5A15;
 } // namespace kClass
 
 namespace kCmd {
+constexpr ClassID kNewLayer = 0x304;
+constexpr ClassID kSetLayerState = 0x308;
+constexpr ClassID kDeleteLayer = 0x30B;
+constexpr ClassID kSetActiveLayer = 0x322;
 constexpr ClassID kDuplicatePageItems = 0xF0C;
 constexpr ClassID kDuplicateSpreads = 0x52B;
 constexpr ClassID kOpenFile = 0x1BB0C;
@@ -73,7 +79,37 @@ constexpr ClassID kOpenLayoutWindow = 0x1D01C;
 constexpr ClassID kPDFExport = 0x2505;
 constexpr ClassID kSetPDFExportPrefs = 0x2507;
 constexpr ClassID kPDFExportProvider = 0x2508;
+// Layout commands whose IDs the system never names; ours.
+constexpr ClassID kDeletePageItems = 0x7A01;
+constexpr ClassID kDeletePageItem = 0x7A02;
+constexpr ClassID kSetNonPrinting = 0x7A03;
+constexpr ClassID kSetGeometry = 0x7A04;
+constexpr ClassID kMovePageItems = 0x7A05;
+constexpr ClassID kNewRectangle = 0x7A06;
+constexpr ClassID kNewPageItem = 0x7A07;
+constexpr ClassID kGroup = 0x7A08;
+constexpr ClassID kUngroup = 0x7A09;
+constexpr ClassID kNewSpread = 0x7A0A;
+constexpr ClassID kDeleteSpreads = 0x7A0B;
+constexpr ClassID kSetGraphicAttr = 0x7A0C;
 } // namespace kCmd
+
+// How a stroke sits on its path.
+enum class PMStrokeAlignment : int32_t {
+    kStrokeAlignCenter = 0,
+    kStrokeAlignInside = 1,
+    kStrokeAlignOutside = 2
+};
+
+// What a spline frame holds.
+enum class ContentType : int32_t { kUnassigned = 0, kGraphic = 1, kText = 2 };
+
+// The outline of a spline frame, drawn inside its path bounds.
+enum class PathKind : int32_t { kRect = 0, kOval = 1, kLine = 2, kPolygon = 3 };
+
+namespace Text {
+enum VerticalJustification : int32_t { kVJTop = 0, kVJCenter = 1, kVJBottom = 2, kVJJustify = 3 };
+} // namespace Text
 
 // The process-wide global error code that commands and saves set.
 ErrorCode GetGlobalErrorCode();

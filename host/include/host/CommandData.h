@@ -1,0 +1,119 @@
+#pragma once
+
+#include "host/Geometry.h"
+#include "host/IDFile.h"
+#include "host/PMString.h"
+#include "host/UIDList.h"
+
+#include <vector>
+
+// The typed data blocks that commands carry. A command answers null for blocks it has not.
+namespace host {
+
+class Command;
+class LayoutView;
+
+// The document a command works on or copies into.
+struct TargetDocData {
+    UIDRef doc;
+    void Set(const UIDRef& target) { doc = target; }
+};
+
+// Duplicate page items: where the copies go.
+struct CopyCmdData {
+    UIDRef target; // a spread layer
+    int32_t option = 0;
+    // Sets the command's item list as well.
+    void Set(Command* cmd, const UIDList& items, const UIDRef& targetLayer, int32_t opt);
+};
+
+struct BoolCmdData {
+    bool value = false;
+    void Set(bool v) { value = v; }
+};
+
+// Move or resize: either new bounds or a displacement, in pasteboard coordinates.
+struct GeometryCmdData {
+    PMRect bounds;
+    PMPoint delta;
+    // The bounds given include the stroke (the path is inset by the stroke's outer extent).
+    bool boundsIncludeStroke = false;
+};
+
+struct INewPageItemCmdData {
+    enum GraphicAttrType : int32_t {
+        kDefaultGraphicAttributes = 0, // black 1 pt stroke, no fill
+        kNoGraphicAttributes = 1,      // neither fill nor stroke
+        kDefaultTextAttributes = 2     // as a new text frame: no fill, no stroke
+    };
+    UIDRef parent;               // the spread layer that receives the item
+    std::vector<PMPoint> points; // two opposite corners, pasteboard coordinates
+    PathKind pathKind = PathKind::kRect;
+    ContentType content = ContentType::kUnassigned;
+    GraphicAttrType attrType = kDefaultGraphicAttributes;
+    void Set(const UIDRef& parentLayer, std::vector<PMPoint> corners,
+             GraphicAttrType type = kDefaultGraphicAttributes) {
+        parent = parentLayer;
+        points = std::move(corners);
+        attrType = type;
+    }
+};
+
+struct NewSpreadCmdData {
+    UIDRef doc;
+    int32_t position = -1; // index in the spread list; -1 appends
+    int32_t pageCount = 1;
+    PMReal pageWidth = 612;
+    PMReal pageHeight = 792;
+};
+
+struct NewLayerCmdData {
+    UIDRef doc;
+    PMString name;
+    bool visible = true;
+    bool locked = false;
+    bool printable = true;
+    int32_t position = -1; // index in the layer list (from 1); -1 appends
+};
+
+struct ActiveLayerCmdData {
+    UIDRef doc;
+    LayoutView* view = nullptr; // not owned; may be null
+    void Set(const UIDRef& document, LayoutView* layoutView) {
+        doc = document;
+        view = layoutView;
+    }
+};
+
+struct OpenFileCmdData {
+    IDFile file;
+    K2::UIFlags uiFlags = K2::kSuppressUI;
+    int32_t openFlags = 0;
+    bool withWindow = false;
+    bool forceOpen = false; // kept; no effect in this host
+    void Set(const IDFile& f, K2::UIFlags ui, int32_t flags, int32_t window, int32_t force) {
+        file = f;
+        uiFlags = ui;
+        openFlags = flags;
+        withWindow = window != 0;
+        forceOpen = force != 0;
+    }
+};
+
+struct GraphicAttrCmdData {
+    enum class Attribute : int32_t {
+        kFill,
+        kStroke,
+        kStrokeWeight,
+        kStrokeAlignment,
+        kCorner,
+        kStrokeType
+    };
+    Attribute attribute = Attribute::kFill;
+    UID uid = kInvalidUID; // kFill, kStroke, kStrokeType
+    PMReal value = 0;      // kStrokeWeight, kCorner radius
+    PMStrokeAlignment alignment = PMStrokeAlignment::kStrokeAlignCenter;
+    ClassID corner = 0;
+};
+
+} // namespace host

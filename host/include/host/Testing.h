@@ -1,0 +1,88 @@
+#pragma once
+
+#include "host/Geometry.h"
+#include "host/UIDList.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Test support that lives in the host library: fixtures, fault switches, a canonical dump and
+// counters. Production code consults the fault switches; nothing else here changes behaviour.
+namespace host::testing {
+
+// Switches that make host services missing or failing, so the system's defined results for
+// those cases can be reached.
+struct Faults {
+    bool noPDFExportProvider = false;
+    bool noPresetList = false;
+    bool noPageRangePrefs = false;
+    bool noWorkspacePrefs = false;
+    bool refuseSave = false;
+    bool refuseSaveAs = false;
+    bool refuseSaveCopy = false;
+    bool noPrintStyleList = false;
+    bool noLinkManager = false;
+    bool failFileWrite = false; // document files: the write fails before the rename
+    int32_t taskState = -1;     // forced final export task state; -1 leaves it
+    std::map<ClassID, ErrorCode> failCommand;
+    std::set<ClassID> cannotCreateCommand;
+};
+
+Faults& faults();
+// Faults off, counters and spy cleared, every document closed, history empty.
+void resetHost();
+
+// Commands processed per class (successful or not).
+int32_t commandCount(ClassID classID);
+// Every label write since the last reset.
+struct LabelWrite {
+    IDataBase* db;
+    UID uid;
+    std::string key;
+    std::u16string text;
+};
+const std::vector<LabelWrite>& labelWrites();
+
+// A canonical text of the whole database: every object in UID order with its fields, labels
+// escaped. Equal texts mean equal models.
+std::string dump(const IDataBase* db);
+
+// Builds small fixture documents step by step. Items go onto the current spread and layer.
+class DocBuilder {
+public:
+    // Creates a new document, with a front window when asked.
+    explicit DocBuilder(bool withWindow = true);
+
+    // The document gets `count` spreads of one page each, `width` x `height`.
+    DocBuilder& pages(int32_t count, PMReal width = 612, PMReal height = 792);
+    // Adds a layer (or picks an existing one) and makes it current.
+    DocBuilder& layer(const std::string& name);
+    // 0-based spread for the next items.
+    DocBuilder& onSpread(int32_t index);
+    // Rectangles are in the current spread's coordinates (page 1 of spread 1 at 0,0).
+    DocBuilder& textFrame(const PMRect& rect, const std::u16string& text = u"");
+    DocBuilder& graphicFrame(const PMRect& rect);
+    DocBuilder& emptyFrame(const PMRect& rect);
+    // A label on the last item.
+    DocBuilder& label(const std::string& key, const std::u16string& text);
+
+    UIDRef doc() const { return doc_; }
+    IDataBase* db() const { return doc_.GetDataBase(); }
+    // The last item made, and all of them in order.
+    UIDRef last() const;
+    const UIDList& items() const { return items_; }
+    UIDRef spread(int32_t index) const;
+    UIDRef spreadLayer(int32_t spreadIndex, const std::string& layerName) const;
+
+private:
+    UIDRef newFrame(const PMRect& rect, ContentType content);
+
+    UIDRef doc_;
+    UIDList items_;
+    UID layer_ = kInvalidUID;
+    int32_t spread_ = 0;
+};
+
+} // namespace host::testing

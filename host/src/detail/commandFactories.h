@@ -1,0 +1,14 @@
+#pragma once
+
+#include "host/Command.h"
+
+#include <memory>
+
+// The command classes by topic; each answers null for classes it does not make.
+namespace host::detail {
+
+std::unique_ptr<Command> makePageItemCommand(ClassID classID);
+std::unique_ptr<Command> makeSpreadLayerCommand(ClassID classID);
+std::unique_ptr<Command> makeDocumentCommand(ClassID classID);
+
+} // namespace host::detail

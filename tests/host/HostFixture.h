@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host/Testing.h"
+
+#include <gtest/gtest.h>
+
+// Every host test starts and ends with no documents, no faults and empty counters.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::testing::resetHost(); }
+    void TearDown() override { host::testing::resetHost(); }
+};

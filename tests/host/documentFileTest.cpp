@@ -1,0 +1,264 @@
+#include "host/documentFile.h"
+
+#include "HostFixture.h"
+#include "host/Application.h"
+#include "host/CmdUtils.h"
+#include "host/IDocument.h"
+#include "host/IGraphicItem.h"
+#include "host/ILink.h"
+#include "host/ISplineItem.h"
+#include "host/IStyle.h"
+#include "host/IWorkspace.h"
+#include "host/pageItemUtils.h"
+#include "support/TestEnvironment.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace {
+
+using namespace host;
+namespace ht = host::testing;
+using json = nlohmann::json;
+
+class DocumentFileTest : public HostTest {
+protected:
+    static std::string replaced(std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    }
+
+    // A document that uses every kind of object the format holds.
+    static ht::DocBuilder richDocument() {
+        ht::DocBuilder b;
+        b.pages(2, 500, 700).layer("Text");
+        b.textFrame({36, 36, 300, 200}, u"Dear <<First>>\u00E4\U0001F600")
+            .label("Quorvane", u"<Quorvane><frameNum>1</frameNum></Quorvane>");
+        b.layer("Images").onSpread(1).graphicFrame({10.25, 20.5, 110, 1e-3 + 220});
+        IDataBase* db = b.db();
+        const UID frame = b.last().GetUID();
+        auto* image = db->create<IGraphicItem>(kClass::kImageItem);
+        image->SetNativeBounds({0, 0, 400, 300});
+        image->SetContentTransform({0.5, 0, 0, 0.5, 3, 4});
+        image->hierarchy()->setParentUID(frame);
+        db->instantiate(frame)->hierarchy()->insertChild(image->GetUID());
+        auto* link = db->create<ILink>();
+        link->SetResourcePath("/abs/photo \"1\".jpg");
+        link->SetItemUID(image->GetUID());
+        link->SetImportTime(1735190000);
+        image->SetLinkUID(link->GetUID());
+        db->document()->links().push_back(link->GetUID());
+        b.graphicFrame({0, 0, 5, 5}).emptyFrame({6, 6, 9, 9});
+        auto group = createCommand(kCmd::kGroup);
+        group->SetItemList(UIDList(db, {b.items()[2], b.items()[3]}));
+        EXPECT_EQ(CmdUtils::ProcessCommand(group.get()), kSuccess);
+        IWorkspace* ws = db->document()->workspace();
+        auto* bold = db->create<IStyle>(StyleKind::kCharacter);
+        bold->SetName(PMString(u"Bold"));
+        bold->SetBasedOn(ws->styles(StyleKind::kCharacter)[0]);
+        bold->attributes().fontFamily = "DejaVu Sans";
+        bold->attributes().fontStyle = "Bold";
+        bold->attributes().color = ws->GetStockSwatch(2);
+        ws->styles(StyleKind::kCharacter).push_back(bold->GetUID());
+        auto* styleGroup = db->create<IStyle>(StyleKind::kObject);
+        styleGroup->SetName(PMString(u"Frames"));
+        styleGroup->setGroup(true);
+        auto* framed = db->create<IStyle>(StyleKind::kObject);
+        framed->SetName(PMString(u"Framed"));
+        styleGroup->members().push_back(framed->GetUID());
+        ws->styles(StyleKind::kObject).push_back(styleGroup->GetUID());
+        db->document()
+            ->GetRef()
+            .GetDataBase()
+            ->instantiate(db->GetRootUID())
+            ->SetLabel("Quorvane", u"<Quorvane><mode>0</mode>\n\t</Quorvane>");
+        graphicAttributes(b.items().GetRef(0))->nonPrinting = true;
+        return b;
+    }
+
+    static std::string saveAs(const ht::DocBuilder& b, const std::filesystem::path& path) {
+        const IDFile file(path.string());
+        GetApplication().docFileHandler(b.doc())->SaveAs(b.doc(), &file, K2::kFullUI);
+        EXPECT_EQ(GetGlobalErrorCode(), kSuccess);
+        return qvtest::readFile(path);
+    }
+};
+
+TEST_F(DocumentFileTest, SaveCloseOpenGivesTheSameDump) {
+    const auto path = qvtest::makeTempDir("rt") / "Letter.qvd";
+    auto b = richDocument();
+    saveAs(b, path);
+    const std::string before = ht::dump(b.db());
+    const UID frame = b.items()[0];
+    ASSERT_EQ(GetApplication().documentCommands().Close(b.doc()), kSuccess);
+
+    UIDRef opened;
+    ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(path.string())), kSuccess);
+    EXPECT_EQ(ht::dump(opened.GetDataBase()), before);
+    EXPECT_EQ(opened.GetDataBase()->instantiate(frame)->GetLabel("Quorvane"),
+              u"<Quorvane><frameNum>1</frameNum></Quorvane>");
+    EXPECT_FALSE(opened.GetDataBase()->IsModified());
+    EXPECT_EQ(GetApplication().frontDocRef(), opened);
+
+    // A save of the reopened document writes the same bytes.
+    const std::string first = qvtest::readFile(path);
+    GetApplication().docFileHandler(opened)->Save(opened, K2::kFullUI);
+    ASSERT_EQ(GetGlobalErrorCode(), kSuccess);
+    EXPECT_EQ(qvtest::readFile(path), first);
+}
+
+TEST_F(DocumentFileTest, FailedWriteKeepsTheOldFile) {
+    const auto path = qvtest::makeTempDir("atomic") / "doc.qvd";
+    auto b = richDocument();
+    const std::string saved = saveAs(b, path);
+    b.graphicFrame({1, 1, 2, 2});
+    ht::faults().failFileWrite = true;
+    GetApplication().docFileHandler(b.doc())->Save(b.doc(), K2::kFullUI);
+    EXPECT_EQ(GetGlobalErrorCode(), kFileWriteErr);
+    EXPECT_EQ(qvtest::readFile(path), saved);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+}
+
+// Damaged variants of a good file: each must be refused whole.
+TEST_F(DocumentFileTest, DamagedFilesAreRefusedAndOpenNothing) {
+    const auto dir = qvtest::makeTempDir("bad");
+    auto b = richDocument();
+    const std::string good = saveAs(b, dir / "good.qvd");
+    const json base = json::parse(good);
+    const auto objectOf = [](json& j, ClassID classID) -> json& {
+        for (json& o : j["objects"]) {
+            if (o["class"] == classID) {
+                return o;
+            }
+        }
+        throw std::runtime_error("no such object");
+    };
+    const auto edit = [&](const std::function<void(json&)>& change) {
+        json j = base;
+        change(j);
+        return j.dump();
+    };
+    const UID next = base["nextUID"].get<UID>();
+    std::string deep = "{\"format\":\"qvhost-document\",\"x\":";
+    deep += std::string(100000, '[') + std::string(100000, ']') + "}";
+
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"empty file", ""},
+        {"truncated JSON", good.substr(0, good.size() / 2)},
+        {"not JSON", "Dear <<First>>"},
+        {"a JSON array", "[1,2,3]"},
+        {"invalid UTF-8", replaced(good, "\"Dear", "\"\xC3(")},
+        {"deep nesting", deep},
+        {"other format", edit([](json& j) { j["format"] = "qvhost-snippet"; })},
+        {"other version", edit([](json& j) { j["version"] = 2; })},
+        {"nextUID as text",
+         edit([](json& j) { j["nextUID"] = std::to_string(j["nextUID"].get<int>()); })},
+        {"offset as text", edit([&](json& j) { objectOf(j, kClass::kSpread)["offset"] = "0,0"; })},
+        {"label as number",
+         edit([&](json& j) { objectOf(j, kClass::kDocument)["labels"]["Quorvane"] = 5; })},
+        {"children not a list",
+         edit([&](json& j) { objectOf(j, kClass::kSpread)["children"] = 3; })},
+        {"bounds of three", edit([&](json& j) {
+             objectOf(j, kClass::kSplineItem)["bounds"] = {1, 2, 3};
+         })},
+        {"missing field", edit([&](json& j) { objectOf(j, kClass::kSplineItem).erase("fill"); })},
+        {"unknown class",
+         edit([&](json& j) { objectOf(j, kClass::kSplineItem)["class"] = 0x7777; })},
+        {"dangling spread",
+         edit([&](json& j) { objectOf(j, kClass::kDocument)["spreads"].push_back(next - 1); })},
+        {"UID beyond nextUID",
+         edit([&](json& j) { objectOf(j, kClass::kSpread)["children"].push_back(next + 5); })},
+        {"dangling child", edit([&](json& j) {
+             // A UID below nextUID that no object has.
+             j["nextUID"] = next + 10;
+             objectOf(j, kClass::kGroup)["children"].push_back(next + 3);
+         })},
+        {"dangling swatch", edit([&](json& j) { objectOf(j, kClass::kSplineItem)["fill"] = 2; })},
+        {"dangling story",
+         edit([&](json& j) { objectOf(j, kClass::kMultiColumnItem)["story"] = 1; })},
+        {"dangling link", edit([&](json& j) { objectOf(j, kClass::kImageItem)["link"] = 3; })},
+        {"duplicate UID",
+         edit([&](json& j) { j["objects"].push_back(objectOf(j, kClass::kSplineItem)); })},
+        {"child listed twice", edit([&](json& j) {
+             json& group = objectOf(j, kClass::kGroup);
+             group["children"].push_back(group["children"][0]);
+         })},
+        {"UID cycle in the hierarchy", edit([&](json& j) {
+             json a = objectOf(j, kClass::kGroup);
+             json c = a;
+             a["uid"] = next;
+             c["uid"] = next + 1;
+             a["children"] = {next + 1};
+             c["children"] = {next};
+             j["objects"].push_back(a);
+             j["objects"].push_back(c);
+             j["nextUID"] = next + 2;
+         })},
+        {"item parented to itself", edit([&](json& j) {
+             json& group = objectOf(j, kClass::kGroup);
+             group["children"].push_back(group["uid"]);
+         })},
+        {"page under an item layer", edit([&](json& j) {
+             json& group = objectOf(j, kClass::kGroup);
+             group["children"].push_back(objectOf(j, kClass::kPage)["uid"]);
+         })},
+        {"huge column count",
+         edit([&](json& j) { objectOf(j, kClass::kMultiColumnItem)["columns"] = 1000000000; })},
+        {"huge nextUID", edit([](json& j) { j["nextUID"] = 1ull << 40; })},
+        {"negative nextUID", edit([](json& j) { j["nextUID"] = -5; })},
+        {"story without final return",
+         edit([&](json& j) { objectOf(j, kClass::kStory)["text"] = "abc"; })},
+        {"no pages layer first", edit([&](json& j) {
+             json& layers = objectOf(j, kClass::kDocument)["layers"];
+             std::swap(layers[0], layers[1]);
+         })},
+        {"no spreads",
+         edit([&](json& j) { objectOf(j, kClass::kDocument)["spreads"] = json::array(); })},
+        {"no base character style",
+         edit([&](json& j) { objectOf(j, kClass::kCharStyle)["name"] = "Renamed"; })},
+        {"root is no document",
+         edit([&](json& j) { j["root"] = objectOf(j, kClass::kSpread)["uid"]; })},
+        {"infinite number",
+         replaced(edit([&](json& j) { objectOf(j, kClass::kSplineItem)["weight"] = 12345.5; }),
+                  "12345.5", "1e999")},
+    };
+    const auto docsBefore = GetApplication().documents();
+    const UIDRef frontBefore = GetApplication().frontDocRef();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto path = dir / ("bad" + std::to_string(n++) + ".qvd");
+        qvtest::writeFile(path, c.text);
+        UIDRef out;
+        EXPECT_EQ(GetApplication().documentCommands().Open(out, IDFile(path.string())),
+                  kBadFileFormat);
+        EXPECT_EQ(out, UIDRef::gNull);
+        EXPECT_EQ(GetApplication().documents(), docsBefore);
+        EXPECT_EQ(GetApplication().frontDocRef(), frontBefore);
+    }
+    // The good file itself reads.
+    std::unique_ptr<IDataBase> read;
+    EXPECT_EQ(parseDocumentFileText(good, DocumentFileLimits{}, read), kSuccess);
+}
+
+TEST_F(DocumentFileTest, LimitsAreThoseOfTheCaller) {
+    auto b = richDocument();
+    const std::string text = documentFileText(*b.db());
+    std::unique_ptr<IDataBase> read;
+    DocumentFileLimits small;
+    small.maxObjects = 10;
+    EXPECT_EQ(parseDocumentFileText(text, small, read), kBadFileFormat);
+    EXPECT_EQ(read, nullptr);
+    DocumentFileLimits shortText;
+    shortText.maxFileBytes = text.size() - 1;
+    EXPECT_EQ(parseDocumentFileText(text, shortText, read), kBadFileFormat);
+    ASSERT_EQ(parseDocumentFileText(text, DocumentFileLimits{}, read), kSuccess);
+    EXPECT_EQ(documentFileText(*read), text);
+}
+
+} // namespace
