@@ -1,6 +1,7 @@
 #include "pdf/eanBarcodePage.h"
 
 #include "foundation/processUtils.h"
+#include "foundation/strings.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 
@@ -28,6 +29,11 @@ std::shared_ptr<MyPDFDoc> pdfDocWithEANCode(const std::optional<std::string>& pr
     fonts->setObject(MyPDFDictionary::courier(), "Courier");
     std::dynamic_pointer_cast<MyPDFDictionary>(page->resources())->setObject(fonts, "Font");
     return doc;
+}
+
+std::shared_ptr<MyPDFDoc> pdfDocWithEANCode(const std::string& symbology, const std::string& code,
+                                            double width, double height) {
+    return pdfDocWithEANCode(pathForResource("barcode", ""), symbology, code, width, height);
 }
 
 } // namespace qv

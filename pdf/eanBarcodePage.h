@@ -18,4 +18,8 @@ std::shared_ptr<MyPDFDoc> pdfDocWithEANCode(const std::optional<std::string>& pr
                                             const std::string& symbology, const std::string& code,
                                             double width, double height);
 
+// The same with the plug-in's own program, the bundle resource "barcode".
+std::shared_ptr<MyPDFDoc> pdfDocWithEANCode(const std::string& symbology, const std::string& code,
+                                            double width, double height);
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "pdf/eanBarcodePage.h"
 
+#include "foundation/strings.h"
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
@@ -146,6 +147,20 @@ TEST(EanBarcodePage, CodeReachesTheProgramAsOneArgument) {
         ASSERT_TRUE(doc);
         EXPECT_EQ(contentOf(*doc), "5\n[-e]\n[ean13]\n[-b]\n[" + code + "]\n[-D]\n");
     }
+}
+
+TEST(EanBarcodePage, TakesTheBundleResourceByDefault) {
+    qv::gBundle.reset();
+    EXPECT_FALSE(pdfDocWithEANCode("ean13", "400638133393", 100, 60));
+
+    const auto bundle = qvtest::makeTempDir("bundle");
+    std::filesystem::create_directories(bundle / "Resources");
+    std::filesystem::copy_file(kProgram, bundle / "Resources" / "barcode");
+    qv::setupCocoa(plat::Bundle::atPath(bundle));
+    const auto doc = pdfDocWithEANCode("ean13", "400638133393", 100, 60);
+    qv::gBundle.reset();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(contentOf(*doc).substr(0, 25), "%%BoundingBox: 0 0 106 74");
 }
 
 } // namespace
