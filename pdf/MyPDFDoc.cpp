@@ -42,16 +42,6 @@ std::string loginName() {
     return {};
 }
 
-void alertForCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        detail::showPDFAlert(e.what());
-    } catch (...) {
-        detail::showPDFAlert("unknown error");
-    }
-}
-
 } // namespace
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc() {
@@ -186,7 +176,7 @@ bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& object
         }
         return true;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }
@@ -232,7 +222,7 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
         writeTrailer(out.bytes, count, xrefStart);
         out.complete = allObjects;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         out.complete = false;
     }
     return out;
@@ -251,7 +241,7 @@ bool MyPDFDoc::writeToFile(const std::string& path) {
         }
         return detail::writeFileAtomically(path, out.bytes);
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFStream.h"
+#include "pdf/detail/inheritedEntry.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,21 +12,6 @@
 namespace qv {
 
 namespace {
-
-// The nearest "Resources" up the page tree, the page's own first. Parent cycles end the search.
-std::shared_ptr<MyPDFObj> inheritedResources(const std::shared_ptr<MyPDFDictionary>& page) {
-    std::vector<const MyPDFDictionary*> seen;
-    for (auto node = page; node; node = node->parent()) {
-        if (std::find(seen.begin(), seen.end(), node.get()) != seen.end()) {
-            break;
-        }
-        seen.push_back(node.get());
-        if (auto resources = node->resources()) {
-            return resources;
-        }
-    }
-    return nullptr;
-}
 
 // The page's content as one stream's data. Parts of an array are joined by line feeds so that
 // an operator at the end of one part cannot run into the first of the next ("Q" + "q").
@@ -143,7 +129,8 @@ MyPDFDoc::formForPageObj(const std::shared_ptr<MyPDFDictionary>& page) {
     form->setData(std::move(data));
     // A page that inherits its resources would give a form that cannot find its fonts and
     // images: take the inherited ones.
-    form->setResources(inheritedResources(page));
+    auto resources = page->resources();
+    form->setResources(resources ? resources : detail::inheritedEntry(*page, "Resources"));
     return form;
 }
 

@@ -3,6 +3,7 @@
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
+#include "pdf/detail/inheritedEntry.h"
 
 #include <charconv>
 #include <system_error>
@@ -29,30 +30,13 @@ std::string translation(double x, double y) {
     return "1 0 0 1 " + sixDecimals(x) + " " + sixDecimals(y);
 }
 
-std::shared_ptr<MyPDFDictionary> inheritedDictionary(const MyPDFDictionary& page,
-                                                     std::string_view key) {
-    std::vector<const MyPDFDictionary*> seen{&page};
-    for (auto node = page.parent(); node; node = node->parent()) {
-        for (const auto* earlier : seen) {
-            if (earlier == node.get()) {
-                return nullptr;
-            }
-        }
-        seen.push_back(node.get());
-        if (auto found =
-                std::dynamic_pointer_cast<MyPDFDictionary>(node->objectForKeyedSubscript(key))) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 std::shared_ptr<MyPDFDictionary> ownResources(const std::shared_ptr<MyPDFDictionary>& page) {
     if (auto own = std::dynamic_pointer_cast<MyPDFDictionary>(page->resources())) {
         return own;
     }
     auto made = MyPDFDictionary::create();
-    if (const auto inherited = inheritedDictionary(*page, "Resources")) {
+    if (const auto inherited = std::dynamic_pointer_cast<MyPDFDictionary>(
+            detail::inheritedEntry(*page, "Resources"))) {
         for (const auto& [key, value] : inherited->dictionary()) {
             made->setObject(value, key);
         }

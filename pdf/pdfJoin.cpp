@@ -3,6 +3,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/inheritedEntry.h"
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/pageForms.h"
 
@@ -12,16 +13,6 @@
 namespace qv {
 
 namespace {
-
-void alertForCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        detail::showPDFAlert(e.what());
-    } catch (...) {
-        detail::showPDFAlert("unknown error");
-    }
-}
 
 bool somethingAt(const std::string& path) {
     std::error_code error;
@@ -73,29 +64,12 @@ bool layUnder(const std::shared_ptr<MyPDFDictionary>& page,
     return true;
 }
 
-// The nearest entry under key up the page's old tree, the page's own first.
-std::shared_ptr<MyPDFObj> inherited(const MyPDFDictionary& page, std::string_view key) {
-    std::vector<const MyPDFDictionary*> seen;
-    for (auto node = page.parent(); node; node = node->parent()) {
-        for (const auto* earlier : seen) {
-            if (earlier == node.get()) {
-                return nullptr;
-            }
-        }
-        seen.push_back(node.get());
-        if (auto found = node->objectForKeyedSubscript(key)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // A page that moves to another page tree loses what it inherited from its old one: without
 // this, a page could end up without MediaBox or fonts.
 void makeInheritedOwn(MyPDFDictionary& page) {
     for (const char* key : {"Resources", "Rotate"}) {
         if (!page.objectForKeyedSubscript(key)) {
-            if (auto value = inherited(page, key)) {
+            if (auto value = detail::inheritedEntry(page, key)) {
                 page.setObject(std::move(value), key);
             }
         }
@@ -148,7 +122,7 @@ std::shared_ptr<MyPDFDoc> mergeDocWithPaths(const std::string& path,
     try {
         mergeDocWithPaths(*doc, paths);
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
     }
     return doc;
 }
@@ -168,7 +142,7 @@ void mergeDocs(const MyPDFDoc& background, MyPDFDoc& doc, const std::optional<st
             }
         }
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
     }
     if (path) {
         doc.writeToFile(*path);

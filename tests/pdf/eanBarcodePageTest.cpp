@@ -5,6 +5,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 
+#include "commandOutput.h"
 #include "qpdfCheck.h"
 #include "support/TestEnvironment.h"
 
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace qv;
+using qvtest::commandOutput;
 
 const std::string kProgram = std::string(QV_BIN_DIR) + "/barcode";
 
@@ -26,20 +28,6 @@ std::string script(const std::string& name, const std::string& body) {
     qvtest::writeFile(path, "#!/bin/sh\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
 }
 
 std::string contentOf(const MyPDFDoc& doc) {

@@ -7,6 +7,7 @@
 #include "pdf/PDFError.h"
 
 #include "alertCapture.h"
+#include "commandOutput.h"
 #include "qpdfCheck.h"
 #include "support/TestEnvironment.h"
 
@@ -20,21 +21,8 @@
 namespace {
 
 using namespace qv;
+using qvtest::commandOutput;
 namespace fs = std::filesystem;
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
 
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
