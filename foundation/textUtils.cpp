@@ -88,6 +88,11 @@ std::string stringWithData(std::optional<std::string_view> data) {
     return plat::decodeText(*data, stringEncodingWithData(*data)).value_or(std::string());
 }
 
+std::string stringWithData(const plat::Value::Data& data) {
+    return stringWithData(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
 Text dataWithString(const Text& text) {
     return text;
 }

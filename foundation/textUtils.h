@@ -32,6 +32,7 @@ plat::Encoding stringEncodingWithData(std::string_view data);
 Text stringWithContentsOfFile(const std::string& path);
 // UTF-8 (a leading mark dropped), else the guessed encoding; nil data gives the empty text.
 std::string stringWithData(std::optional<std::string_view> data);
+std::string stringWithData(const plat::Value::Data& data);
 Text dataWithString(const Text& text);
 Text stringWithCString(const char* utf8);
 Text stringWithBytes(std::string_view bytes, plat::Encoding encoding);

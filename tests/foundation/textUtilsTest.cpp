@@ -56,6 +56,7 @@ TEST(TextUtils, StringWithDataNeverGivesNil) {
                                                   "B")),
               kAUmlautB);
     EXPECT_EQ(qv::stringWithData(std::string_view("plain")), "plain");
+    EXPECT_EQ(qv::stringWithData(plat::Value::Data{'A', 0x8A, 'B'}), kAUmlautB);
     EXPECT_EQ(qv::stringWithCString(nullptr), std::nullopt);
     EXPECT_EQ(qv::stringWithCString("\xE9"), std::nullopt);
 }
