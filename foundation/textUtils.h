@@ -111,6 +111,11 @@ bool isString(const plat::Value& object);
 bool isAttributedString(const plat::Value& object); // a Value is never attributed text
 bool isEven(std::int64_t value);
 
+// Archives: a binary property list of the value; nil when the value cannot be one (nil inside).
+std::optional<std::string> archivedDataWithObj(const plat::Value& object);
+// The value of an archive, else of an XML property list (the older form); nil when both fail.
+plat::Value objWithArchivedData(std::optional<std::string_view> data);
+
 // Called per run: the run's text, its "style" attribute (nil when absent), the user pointer.
 using EnumAttributedStringProc = bool (*)(const std::string& text, const plat::Value& style,
                                           void* userData);
