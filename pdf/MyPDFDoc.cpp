@@ -3,8 +3,10 @@
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/PDFLoader.h"
 #include "pdf/detail/atomicWrite.h"
 #include "pdf/detail/pdfAlert.h"
+#include "pdf/pdfReaders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +78,13 @@ std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc(const MyPDFDoc& source) {
 }
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithPath(const std::string& path, bool customObjs) {
+    return pdfDocWithPath(path, customObjs, PDFReadLimits{});
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithPath(const std::string& path, bool customObjs,
+                                                   const PDFReadLimits& limits) {
     auto doc = std::make_shared<MyPDFDoc>(Token{});
-    doc->initWithPath(path, customObjs);
+    doc->initWithPath(path, customObjs, limits);
     return doc;
 }
 
@@ -89,14 +96,14 @@ void MyPDFDoc::makeEmpty(std::string header) {
     pages_.clear();
 }
 
-void MyPDFDoc::initWithPath(const std::string& path, bool customObjs) {
+void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
     path_ = path;
     std::error_code error;
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
     if (!exists) {
         makeEmpty(std::string(kEmptyPathHeader));
     } else {
-        loadFile(customObjs);
+        loadFile(customObjs, limits);
     }
     if (info_) {
         root_->setObject(info_, "Info");
@@ -106,9 +113,27 @@ void MyPDFDoc::initWithPath(const std::string& path, bool customObjs) {
     }
 }
 
-void MyPDFDoc::loadFile(bool) {
-    // TODO(#12): read the file through the platform's PDF source. Until then an existing file
-    // gives an unopened document, the state for a file the platform cannot open.
+void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
+    docRef_ = plat::pdf::Document::open(path_);
+    if (!docRef_) {
+        return; // unopened: no header, Info, Catalog or pages
+    }
+    if (customObjs) {
+        xObjs_.emplace();
+        colorSpaces_.emplace();
+        fonts_.emplace();
+    }
+    pdfHeader_ = pdfHeaderWithPath(path_);
+    detail::PDFLoader(*this, *docRef_, limits).setupPDFObjects();
+    docRef_.reset();
+}
+
+plat::pdf::Object MyPDFDoc::catalogRef() const {
+    return docRef_ ? docRef_->catalog() : plat::pdf::Object{};
+}
+
+plat::pdf::Object MyPDFDoc::infoDict() const {
+    return docRef_ ? docRef_->info() : plat::pdf::Object{};
 }
 
 std::string MyPDFDoc::name() const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pdf/MyPDFDictionary.h"
+#include "pdf/PDFReadLimits.h"
+
+#include "platform/pdf/Document.h"
 
 #include <cstdarg>
 #include <memory>
@@ -33,8 +36,13 @@ public:
     static std::shared_ptr<MyPDFDoc> pdfDoc(const MyPDFDoc& source);
     // Nothing at the path: a new empty document (22-byte header). A file the platform cannot
     // open: an unopened document (no header, Info, Catalog or pages), whose writes fail.
+    // A file that opens is loaded: Info (stamped "Quorvane" = "7.20"), the Catalog's graph
+    // without "StructTreeRoot", the pages, the object list and every stream's data. An error
+    // while loading is shown in an alert; the document keeps what was built.
     static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path,
                                                     bool customObjs = false);
+    static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path, bool customObjs,
+                                                    const PDFReadLimits& limits);
 
     const std::string& path() const { return path_; }
     // The last component of path.
@@ -64,6 +72,10 @@ public:
     std::optional<WeakList>& fonts() { return fonts_; }
     bool rebuildPDFObjs() const { return rebuildPDFObjs_; }
     void setRebuildPDFObjs(bool value) { rebuildPDFObjs_ = value; }
+    // The open platform document and its Catalog and Info, only while loading.
+    const plat::pdf::Document* docRef() const { return docRef_.get(); }
+    plat::pdf::Object catalogRef() const;
+    plat::pdf::Object infoDict() const;
     // Streams stay decoded until written; nothing to do here.
     void encodeStreams() {}
 
@@ -107,10 +119,10 @@ private:
         bool complete = false;
     };
 
-    void initWithPath(const std::string& path, bool customObjs);
+    void initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits);
     void makeEmpty(std::string header);
     // Reads an existing file into the model; leaves the document unopened when it cannot.
-    void loadFile(bool customObjs);
+    void loadFile(bool customObjs, const PDFReadLimits& limits);
     Output buildPDFData();
 
     std::string path_;
@@ -125,6 +137,7 @@ private:
     std::optional<WeakList> colorSpaces_;
     std::optional<WeakList> fonts_;
     bool rebuildPDFObjs_ = false;
+    std::unique_ptr<plat::pdf::Document> docRef_;
 };
 
 } // namespace qv
