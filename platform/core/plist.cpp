@@ -196,34 +196,33 @@ Value readPlistFile(const std::filesystem::path& path, bool mutableContainers,
     return readPlist(bytes, mutableContainers, limits);
 }
 
-std::optional<std::string> writePlistXml(const Value& value) {
-    PlistPtr p = toPlist(value, 0);
-    if (!p) {
-        return std::nullopt;
-    }
-    char* raw = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(p.get(), &raw, &length);
-    CharPtr text(raw);
-    if (!text) {
-        return std::nullopt;
-    }
-    return std::string(text.get(), length);
-}
+namespace {
 
-std::optional<std::string> writePlistBinary(const Value& value) {
+using PlistWriter = decltype(&plist_to_xml);
+
+std::optional<std::string> writePlist(const Value& value, PlistWriter write) {
     PlistPtr p = toPlist(value, 0);
     if (!p) {
         return std::nullopt;
     }
     char* raw = nullptr;
     uint32_t length = 0;
-    plist_to_bin(p.get(), &raw, &length);
+    write(p.get(), &raw, &length);
     CharPtr bytes(raw);
     if (!bytes) {
         return std::nullopt;
     }
     return std::string(bytes.get(), length);
+}
+
+} // namespace
+
+std::optional<std::string> writePlistXml(const Value& value) {
+    return writePlist(value, plist_to_xml);
+}
+
+std::optional<std::string> writePlistBinary(const Value& value) {
+    return writePlist(value, plist_to_bin);
 }
 
 } // namespace plat

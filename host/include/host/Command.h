@@ -49,6 +49,7 @@ public:
     virtual IPDFExportPrefs* pdfExportPrefs() { return nullptr; }
     virtual OutputFileCmdData* outputFileData() { return nullptr; }
     virtual PDFOutputPages* outputPagesData() { return nullptr; }
+    virtual TextFrameCmdData* textFrameData() { return nullptr; }
 
     // Commands that open documents or windows change no document and make no undo step.
     virtual bool IsUndoable() const { return true; }

@@ -192,4 +192,11 @@ struct PDFOutputPages {
     void SetName(const PMString& n) { name = n; }
 };
 
+// Columns and inset of text frames.
+struct TextFrameCmdData {
+    int32_t columns = 1;
+    PMReal gutter = 12;
+    PMRect inset; // left, top, right, bottom insets from the frame's path bounds
+};
+
 } // namespace host

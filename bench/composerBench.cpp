@@ -1,0 +1,73 @@
+#include "host/src/detail/composer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace host::detail;
+
+namespace {
+
+// About 10,000 characters of running text: paragraphs of a few sentences each.
+std::u16string story(bool oneParagraph) {
+    const std::u16string sentence =
+        u"The quick brown fox jumps over the lazy dog again and again. ";
+    std::u16string text;
+    int sentences = 0;
+    while (text.size() < 10000) {
+        text += sentence;
+        if (!oneParagraph && ++sentences % 6 == 0) {
+            text.back() = u'\r';
+        }
+    }
+    text += u'\r';
+    return text;
+}
+
+// Two columns per page, enough pages for the whole story; narrow alternates two widths so that
+// every column break lays the rest of its paragraph out again.
+std::vector<ColumnBox> columns(bool alternate) {
+    std::vector<ColumnBox> out;
+    for (int page = 0; page < 12; ++page) {
+        const double top = page * 800.0;
+        out.push_back({36, top + 36, 36 + 260, top + 756});
+        const double width = alternate ? 200 : 260;
+        out.push_back({316, top + 36, 316 + width, top + 756});
+    }
+    return out;
+}
+
+void composeStory(benchmark::State& state, bool oneParagraph, bool alternate) {
+    const std::u16string text = story(oneParagraph);
+    ComposerInput in;
+    in.text = text;
+    CharAttrs attrs;
+    attrs.family = "DejaVu Sans";
+    attrs.size = 10;
+    in.charRuns.push_back({0, static_cast<int32_t>(text.size()), attrs});
+    in.columns = columns(alternate);
+    for (auto _ : state) {
+        Composition c = compose(in);
+        benchmark::DoNotOptimize(c.placedEnd);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void paragraphs(benchmark::State& state) {
+    composeStory(state, false, false);
+}
+void oneParagraph(benchmark::State& state) {
+    composeStory(state, true, false);
+}
+void oneParagraphChangingWidths(benchmark::State& state) {
+    composeStory(state, true, true);
+}
+
+} // namespace
+
+BENCHMARK(paragraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneParagraphChangingWidths)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
