@@ -11,6 +11,7 @@
 #include "host/IPDFExportProvider.h"
 #include "host/IPDFExportSetupProvider.h"
 #include "host/ISplineItem.h"
+#include "host/ITextModel.h"
 #include "host/TaskInfo.h"
 #include "host/pageItemUtils.h"
 #include "host/placeUtils.h"
@@ -201,6 +202,43 @@ TEST_F(PDFExportTest, ThePageAProviderChangesIsDrawnChanged) {
     EXPECT_EQ(ht::dump(b->db()), before);
     // The copy's commands are no steps of the user's undo history.
     EXPECT_EQ(GetApplication().history().steps().size(), historySteps);
+}
+
+TEST_F(PDFExportTest, AStoryAProviderChangesAtTheThirdPageShowsThere) {
+    b->textFrame({36, 36, 400, 100}, u"Dear Reader");
+    const UID frame = b->last().GetUID();
+    setRange("1,2,1,2,1,2");
+    RecordingProvider* provider = registerProvider();
+    provider->action = [&](PDFExportEvent& event, int32_t page) {
+        if (event.GetEventCode() == PDFExportEvent::kPage && page == 2) {
+            IDataBase* db = event.GetDataBase();
+            auto* story = db->instantiate<ITextModel>(storyForFrame(UIDRef(db, frame)));
+            ASSERT_NE(story, nullptr);
+            story->SetText(u"Changed Text");
+        }
+    };
+    const std::string before = ht::dump(b->db());
+    const fs::path out = dir / "text.pdf";
+    ASSERT_EQ(exportTo(out), TaskInfo::kDone);
+    EXPECT_NE(pdfText(out, 1).find("Dear Reader"), std::string::npos) << pdfText(out, 1);
+    EXPECT_EQ(pdfText(out, 2).find("Dear Reader"), std::string::npos); // the frame is on page 1
+    EXPECT_NE(pdfText(out, 3).find("Changed Text"), std::string::npos) << pdfText(out, 3);
+    EXPECT_EQ(pdfText(out, 3).find("Dear Reader"), std::string::npos);
+    // The copy keeps the change for the rest of the export; the source never sees it.
+    EXPECT_NE(pdfText(out, 5).find("Changed Text"), std::string::npos);
+    EXPECT_EQ(ht::dump(b->db()), before);
+    EXPECT_EQ(hosttest::runTool("qpdf --check " + hosttest::quoted(out)).exitCode, 0);
+}
+
+TEST_F(PDFExportTest, OnlyTheTextThatFitsIsDrawn) {
+    // Two lines fit; the third is overset and not drawn.
+    b->textFrame({36, 36, 400, 66}, u"one\rtwo\rthree");
+    setRange("1");
+    const fs::path out = dir / "fit.pdf";
+    ASSERT_EQ(exportTo(out), TaskInfo::kDone);
+    const std::string text = pdfText(out, 1);
+    EXPECT_NE(text.find("one"), std::string::npos) << text;
+    EXPECT_EQ(text.find("three"), std::string::npos) << text;
 }
 
 TEST_F(PDFExportTest, HiddenAndNonPrintingContentIsLeftOut) {

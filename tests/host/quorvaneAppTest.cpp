@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ht::DocBuilder b(false);
-        b.pages(2).graphicFrame({10, 10, 50, 50});
+        b.pages(2).graphicFrame({10, 10, 50, 50}).textFrame({36, 100, 300, 200}, u"Grüße");
         doc = dir / "two pages.qvdoc";
         ASSERT_EQ(writeDocumentFile(*b.db(), doc.string()), kSuccess);
     }

@@ -1,15 +1,21 @@
 #include "detail/PDFRenderer.h"
 
+#include "detail/composer.h"
+#include "detail/model.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
+#include "host/IFrameList.h"
 #include "host/IGraphicItem.h"
+#include "host/IInlineWrapper.h"
 #include "host/ILink.h"
+#include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
 #include "host/ISplineItem.h"
 #include "host/ISpread.h"
 #include "host/ISpreadLayer.h"
 #include "host/ISwatch.h"
+#include "host/ITextModel.h"
 #include "host/importFiles.h"
 
 #include <cairo-pdf.h>
@@ -76,8 +82,11 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
     if (doc == nullptr || s == nullptr) {
         return kInvalidItem;
     }
-    // Spread coordinates throughout: items are stored in them.
-    const PMRect box = spread ? s->GetPagesBounds() : page->GetBounds();
+    // Pasteboard coordinates: composed text is placed in them; items are stored in their
+    // spread's, one translation away.
+    const PMMatrix toPasteboard = s->GetInnerToPasteboardMatrix();
+    const PMRect box = spread ? s->GetPagesBounds(toPasteboard) : page->GetPasteboardBounds();
+    offset_ = s->GetPasteboardOffset();
     cairo_pdf_surface_set_size(surface_, box.Width(), box.Height());
     if (prefs_.GetPageLabels() != 0 && !label.empty()) {
         cairo_pdf_surface_set_page_label(surface_, label.c_str());
@@ -86,6 +95,7 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
     cairo_translate(cr_, -box.left, -box.top);
     cairo_rectangle(cr_, box.left, box.top, box.Width(), box.Height());
     cairo_clip(cr_);
+    cairo_translate(cr_, offset_.x, offset_.y);
     const auto& layers = doc->layers();
     // Index 1 is the front layer; the pages layer (index 0) holds no items.
     for (size_t i = layers.size(); i-- > 1;) {
@@ -258,7 +268,48 @@ void PDFRenderer::drawGraphic(const IDataBase* db, UID contentUID, const ISpline
     cairo_restore(cr_);
 }
 
-void PDFRenderer::drawText(const IDataBase* /*db*/, const ISplineItem& /*frame*/) {}
+void PDFRenderer::drawText(const IDataBase* db, const ISplineItem& frame) {
+    const auto* holder = db->instantiate<IMultiColumnItem>(frame.hierarchy()->GetChildUID(0));
+    auto* story = holder == nullptr ? nullptr : db->instantiate<ITextModel>(holder->GetStoryUID());
+    IFrameList* frames = story == nullptr ? nullptr : story->frameList();
+    if (frames == nullptr || !frames->HasComposer()) {
+        return;
+    }
+    // The composition's columns are the frame list's frames; this frame shows some of them.
+    std::vector<int32_t> columns;
+    for (UID inner : holder->hierarchy()->children()) {
+        columns.push_back(frames->GetFrameIndex(inner));
+    }
+    const auto shown = [&](int32_t column) {
+        return std::find(columns.begin(), columns.end(), column) != columns.end();
+    };
+    const detail::Composition& composition = frames->composition();
+    cairo_save(cr_);
+    cairo_translate(cr_, -offset_.x, -offset_.y);
+    for (const ComposedLine& line : composition.lines) {
+        if (shown(line.column)) {
+            drawComposedLine(cr_, line);
+        }
+    }
+    for (const PlacedInline& placed : composition.inlines) {
+        const auto* wrapper =
+            shown(placed.column) ? db->instantiate<IInlineWrapper>(story->ownedItemAt(placed.index))
+                                 : nullptr;
+        const UID inlineFrame = wrapper == nullptr ? kInvalidUID : wrapper->GetFrameUID();
+        const auto bounds = localBounds(db, inlineFrame);
+        if (bounds && ++inlineDepth_ <= kMaxDepth) {
+            // An anchored frame keeps its own coordinates; its line says where it sits.
+            cairo_save(cr_);
+            cairo_translate(cr_, placed.left - bounds->left, placed.top - bounds->top);
+            drawItem(db, inlineFrame);
+            cairo_restore(cr_);
+        }
+        if (bounds) {
+            --inlineDepth_;
+        }
+    }
+    cairo_restore(cr_);
+}
 
 cairo_surface_t* PDFRenderer::image(const std::string& path) {
     if (const auto it = images_.find(path); it != images_.end()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/Geometry.h"
 #include "host/IPDFExportPrefs.h"
 #include "host/Types.h"
 
@@ -13,7 +14,6 @@ typedef struct _PopplerDocument PopplerDocument;
 namespace host {
 class IDataBase;
 class ISplineItem;
-struct PMRect;
 } // namespace host
 
 namespace host::detail {
@@ -46,6 +46,8 @@ private:
     cairo_surface_t* surface_;
     IPDFExportPrefs prefs_;
     cairo_t* cr_ = nullptr;
+    PMPoint offset_;      // the spread's place on the pasteboard
+    int inlineDepth_ = 0; // frames anchored in frames anchored in text ...
     std::map<std::string, cairo_surface_t*> images_; // null for unreadable files
     std::map<std::string, PopplerDocument*> pdfs_;
 };
