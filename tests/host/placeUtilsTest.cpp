@@ -10,6 +10,7 @@
 #include "host/IGraphicItem.h"
 #include "host/ILink.h"
 #include "host/ISplineItem.h"
+#include "host/documentFile.h"
 #include "host/pageItemUtils.h"
 
 #include <fcntl.h>
@@ -225,6 +226,24 @@ TEST_F(PlaceUtilsTest, LinksTellWhetherTheirFileIsThereAndChanged) {
     EXPECT_EQ(updateLink(link), kFileNotFound);
     // An image does not relink to a PDF.
     EXPECT_EQ(relinkLink(link, IDFile(hosttest::writePDF(dir).string())), kBadFileFormat);
+}
+
+TEST_F(PlaceUtilsTest, LinksSavedRelativeNameFilesBesideTheDocument) {
+    b->graphicFrame({0, 0, 40, 60});
+    const UID item = import(hosttest::writePNG(dir));
+    ASSERT_EQ(PlaceItemInGraphicFrame(b->db(), item, b->last().GetUID()), kSuccess);
+    auto* link =
+        b->db()->instantiate<ILink>(b->db()->instantiate<IGraphicItem>(item)->GetLinkUID());
+    link->SetResourcePath("images/../image.png");
+    const fs::path file = dir / "sub" / "doc.qvdoc";
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(writeDocumentFile(*b->db(), file.string()), kSuccess);
+    UIDRef opened;
+    ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(file.string())), kSuccess);
+    const UIDList links = queryLinks(opened);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(opened.GetDataBase()->instantiate<ILink>(links[0])->GetResourcePath(),
+              (dir / "sub" / "image.png").string());
 }
 
 TEST_F(PlaceUtilsTest, URIsEscapeWhatAPathMayHold) {

@@ -41,6 +41,21 @@ TEST_F(QuorvaneAppTest, ExportsADocumentWithAPresetAndARange) {
     EXPECT_EQ(hosttest::pdfPageCount(out), 2);
 }
 
+TEST_F(QuorvaneAppTest, TheLetterExampleExportsWithTextAndImages) {
+    const fs::path out = dir / "letter.pdf";
+    const fs::path letter = fs::path(QV_SOURCE_DIR) / "examples" / "letter" / "letter.qvdoc";
+    ASSERT_EQ(quorvane("export " + hosttest::quoted(letter) + " --preset '[Print]' -o " +
+                       hosttest::quoted(out))
+                  .exitCode,
+              0);
+    EXPECT_EQ(hosttest::pdfPageCount(out), 1);
+    const std::string text = hosttest::runTool("pdftotext " + hosttest::quoted(out) + " -").out;
+    EXPECT_NE(text.find("<<Vorname>>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Mit freundlichen Grüßen"), std::string::npos) << text;
+    const std::string images = hosttest::runTool("pdfimages -list " + hosttest::quoted(out)).out;
+    EXPECT_NE(images.find(" image "), std::string::npos) << images; // the logo
+}
+
 TEST_F(QuorvaneAppTest, FailuresGiveExitCodesAndNoOutput) {
     const fs::path out = dir / "none.pdf";
     const std::string o = " -o " + hosttest::quoted(out);
