@@ -1,6 +1,7 @@
 #include "host/textUtils.h"
 
 #include "HostFixture.h"
+#include "host/Application.h"
 #include "host/CmdUtils.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
@@ -246,6 +247,29 @@ TEST_F(TextUtilsTest, StoryCommandsRefuseWhatTheyCannotDo) {
     ht::faults().cannotCreateCommand.insert(kCmd::kCopyStory);
     EXPECT_EQ(copyStory(story, story), kFailure);
     EXPECT_EQ(ht::dump(b.db()), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextUtilsTest, UndoOfAStoryCommandRestoresTheStoryAndItsComposition) {
+    ht::DocBuilder b;
+    b.textFrame({0, 0, 300, 300}, u"template");
+    const UIDRef story = b.currentStory();
+    b.story(u"other text");
+    const UIDRef other = b.currentStory();
+    GetApplication().history().SetUndoEnabled(true);
+    const std::string before = ht::dump(b.db());
+    ASSERT_EQ(copyStory(other, story), kSuccess);
+    EXPECT_EQ(textModelOf(story)->text(), u"other text\r");
+    ASSERT_EQ(GetApplication().history().Undo(), kSuccess);
+    EXPECT_EQ(ht::dump(b.db()), before);
+    ITextModel* restored = textModelOf(story);
+    ASSERT_NE(restored->frameList(), nullptr);
+    EXPECT_EQ(restored->frameList()->GetTextModel(), restored);
+    EXPECT_FALSE(restored->frameList()->IsOverset());
+    EXPECT_EQ(restored->frameList()->TextSpan(0), 9);
 }
 
 } // namespace
