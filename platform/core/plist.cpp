@@ -1,7 +1,10 @@
 #include "platform/core/plist.h"
 
+#include "platform/core/detail/plistShape.h"
+
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -173,6 +176,14 @@ PlistPtr toPlist(const Value& value, int depth) {
 Value readPlist(std::string_view bytes, bool mutableContainers, const PlistLimits& limits) {
     if (bytes.empty() || bytes.size() > limits.maxBytes ||
         bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        return {};
+    }
+    // Elements of the XML form: <plist>, one per container level and the innermost scalar.
+    const auto depth = static_cast<std::size_t>(std::max(limits.maxDepth, 0));
+    const bool inBounds = bytes.starts_with("bplist")
+                              ? detail::binaryPlistWithinBounds(bytes, depth, limits.maxNodes)
+                              : detail::xmlPlistWithinDepth(bytes, depth + 3);
+    if (!inBounds) {
         return {};
     }
     plist_t raw = nullptr;
