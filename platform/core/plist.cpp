@@ -1,16 +1,15 @@
 #include "platform/core/plist.h"
 
 #include "platform/core/detail/plistShape.h"
+#include "platform/core/fileSystem.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 namespace plat {
 
@@ -194,17 +193,8 @@ Value readPlist(std::string_view bytes, bool mutableContainers, const PlistLimit
 
 Value readPlistFile(const std::filesystem::path& path, bool mutableContainers,
                     const PlistLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limits.maxBytes) {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        return {};
-    }
-    return readPlist(bytes, mutableContainers, limits);
+    const auto bytes = readFile(path.string(), nullptr, limits.maxBytes);
+    return bytes ? readPlist(*bytes, mutableContainers, limits) : Value();
 }
 
 namespace {
