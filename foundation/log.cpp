@@ -1,8 +1,8 @@
 #include "foundation/log.h"
 
-#include "foundation/detail/dataText.h"
-#include "foundation/detail/valueDescription.h"
+#include "foundation/textUtils.h"
 #include "foundation/workspaceUtils.h"
+#include "platform/core/fileSystem.h"
 #include "platform/core/rawWrite.h"
 #include "platform/core/systemLog.h"
 
@@ -204,7 +204,7 @@ void clearLog(std::uint64_t maxSize) {
     if (in.gcount() != static_cast<std::streamsize>(maxSize)) {
         return; // the file changed under us: leave it alone
     }
-    detail::writeBytesAtomically(*path, tail);
+    plat::writeFileAtomically(*path, tail);
 }
 
 bool showLogFile() {
@@ -269,19 +269,19 @@ void logError(const std::optional<std::string>& errorDescription,
 
 void log(const plat::Value& object) {
     if (loggingEnabled()) {
-        MyLog("%@", detail::describeValue(object));
+        MyLog("%@", object);
     }
 }
 
 void log2(const plat::Value& object) {
     if (loggingEnabled()) {
-        MyLog("\n%@", detail::describeValue(object));
+        MyLog("\n%@", object);
     }
 }
 
 void logData(const plat::Value::Data& data) {
     if (loggingEnabled()) {
-        MyLog("%@", detail::textFromData(data));
+        MyLog("%@", stringWithData(data));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/messagePorts.h"
 
-#include "foundation/detail/dataText.h"
+#include "foundation/textUtils.h"
 #include "platform/core/portRequest.h"
 
 #include <chrono>
@@ -82,7 +82,7 @@ std::optional<std::string> stringWithPortRequest(const std::string& portName,
     if (!reply) {
         return std::nullopt;
     }
-    return detail::textFromData(*reply);
+    return stringWithData(*reply);
 }
 
 } // namespace qv

@@ -30,7 +30,8 @@ std::optional<plat::Value::Data> messagePortCallback(const MessagePortHandler& h
 std::optional<plat::Value::Data> dataWithPortRequest(const std::string& portName,
                                                      std::int32_t messageId,
                                                      const plat::Value::Data& data);
-// The text as UTF-8 through dataWithPortRequest; the reply as text (nullopt unless UTF-8).
+// The text as UTF-8 through dataWithPortRequest; the reply as text (stringWithData), nullopt
+// when there is none.
 std::optional<std::string> stringWithPortRequest(const std::string& portName,
                                                  std::int32_t messageId, const std::string& text);
 

@@ -1,7 +1,9 @@
 #include "foundation/textUtils.h"
 
+#include "foundation/detail/numberText.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/numberText.h"
+#include "platform/core/plist.h"
 #include "platform/core/utf.h"
 
 #include <algorithm>
@@ -86,6 +88,11 @@ std::string stringWithData(std::optional<std::string_view> data) {
         return std::string(withoutUtf8Mark(*data));
     }
     return plat::decodeText(*data, stringEncodingWithData(*data)).value_or(std::string());
+}
+
+std::string stringWithData(const plat::Value::Data& data) {
+    return stringWithData(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 Text dataWithString(const Text& text) {
@@ -197,6 +204,14 @@ plat::Value numberWithInteger(std::int64_t value) {
 
 std::string stringWithFloat(double value) {
     return plat::formatDouble(value);
+}
+
+std::int64_t integerWithString(std::string_view text) {
+    return detail::readDecimalInteger(text);
+}
+
+double floatWithString(std::string_view text) {
+    return static_cast<double>(detail::readLenientFloat(text));
 }
 
 std::string stringByTrimmingTrailingZeros(std::string_view text) {
@@ -507,6 +522,27 @@ bool isAttributedString(const plat::Value&) {
 
 bool isEven(std::int64_t value) {
     return value % 2 == 0;
+}
+
+std::optional<std::string> archivedDataWithObj(const plat::Value& object) {
+    return plat::writePlistBinary(object);
+}
+
+plat::Value objWithArchivedData(std::optional<std::string_view> data) {
+    if (!data) {
+        return {};
+    }
+    if (data->starts_with("bplist")) {
+        if (plat::Value object = plat::readPlist(*data); !object.isNil()) {
+            return object;
+        }
+    }
+    // The older form is XML text; the reader would take other list syntaxes too.
+    const std::size_t start = data->find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || (*data)[start] != '<') {
+        return {};
+    }
+    return plat::readPlist(*data);
 }
 
 bool EnumAttributedString(const plat::AttributedString& text, EnumAttributedStringProc proc,

@@ -32,6 +32,7 @@ plat::Encoding stringEncodingWithData(std::string_view data);
 Text stringWithContentsOfFile(const std::string& path);
 // UTF-8 (a leading mark dropped), else the guessed encoding; nil data gives the empty text.
 std::string stringWithData(std::optional<std::string_view> data);
+std::string stringWithData(const plat::Value::Data& data);
 Text dataWithString(const Text& text);
 Text stringWithCString(const char* utf8);
 Text stringWithBytes(std::string_view bytes, plat::Encoding encoding);
@@ -57,6 +58,11 @@ char16_t lastCharacter(const Text& text);   // 0 for nil or empty
 std::string stringWithInteger(std::int64_t value);
 plat::Value numberWithInteger(std::int64_t value);
 std::string stringWithFloat(double value); // shortest: 2.5 -> "2.5", 1.0 -> "1"
+// The number at the start of a text, as the record accessors read it: white space skipped, then
+// sign and digits ("12abc" -> 12, "abc" -> 0); out-of-range values saturate.
+std::int64_t integerWithString(std::string_view text);
+// The same for a real number, read in single precision; a "," reads as ".".
+double floatWithString(std::string_view text);
 // "1.500" -> "1.5", "2.000" -> "2"; a text without "." unchanged.
 std::string stringByTrimmingTrailingZeros(std::string_view text);
 // The character of the nibble at index (0 = lowest): '0' + nibble (above 9 the ones after '9');
@@ -109,6 +115,11 @@ bool isNumber(const plat::Value& object);
 bool isString(const plat::Value& object);
 bool isAttributedString(const plat::Value& object); // a Value is never attributed text
 bool isEven(std::int64_t value);
+
+// Archives: a binary property list of the value; nil when the value cannot be one (nil inside).
+std::optional<std::string> archivedDataWithObj(const plat::Value& object);
+// The value of an archive, else of an XML property list (the older form); nil when both fail.
+plat::Value objWithArchivedData(std::optional<std::string_view> data);
 
 // Called per run: the run's text, its "style" attribute (nil when absent), the user pointer.
 using EnumAttributedStringProc = bool (*)(const std::string& text, const plat::Value& style,

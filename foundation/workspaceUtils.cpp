@@ -1,8 +1,9 @@
 #include "foundation/workspaceUtils.h"
 
-#include "foundation/detail/dataText.h"
+#include "foundation/textUtils.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/Workspace.h"
+#include "platform/core/fileSystem.h"
 
 #include <filesystem>
 #include <mutex>
@@ -96,7 +97,7 @@ bool openInTextEditor(const std::string& text) {
 }
 
 bool openInTextEditor(const std::string& text, const std::string& path) {
-    if (!detail::writeBytesAtomically(path, text)) {
+    if (!plat::writeFileAtomically(path, text)) {
         return false;
     }
     std::string editor;
@@ -109,8 +110,7 @@ bool openInTextEditor(const std::string& text, const std::string& path) {
 }
 
 bool openInTextEditor(const plat::Value::Data& data) {
-    const auto text = detail::textFromData(data);
-    return text && openInTextEditor(*text);
+    return openInTextEditor(stringWithData(data));
 }
 
 } // namespace qv

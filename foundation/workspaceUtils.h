@@ -35,7 +35,7 @@ void setTextEditorApplications(std::string companion, std::string editor);
 bool openInTextEditor(const std::string& text);
 // Writes the text to the path (UTF-8, atomically) and opens it in the editor application.
 bool openInTextEditor(const std::string& text, const std::string& path);
-// The data's text through the first form; false when the data is no UTF-8 text.
+// The data's text (stringWithData: UTF-8, else the guessed encoding) through the first form.
 bool openInTextEditor(const plat::Value::Data& data);
 
 } // namespace qv

@@ -3,8 +3,10 @@
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/PDFLoader.h"
 #include "pdf/detail/atomicWrite.h"
 #include "pdf/detail/pdfAlert.h"
+#include "pdf/pdfReaders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,16 +42,6 @@ std::string loginName() {
     return {};
 }
 
-void alertForCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        detail::showPDFAlert(e.what());
-    } catch (...) {
-        detail::showPDFAlert("unknown error");
-    }
-}
-
 } // namespace
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc() {
@@ -76,8 +68,13 @@ std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc(const MyPDFDoc& source) {
 }
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithPath(const std::string& path, bool customObjs) {
+    return pdfDocWithPath(path, customObjs, PDFReadLimits{});
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithPath(const std::string& path, bool customObjs,
+                                                   const PDFReadLimits& limits) {
     auto doc = std::make_shared<MyPDFDoc>(Token{});
-    doc->initWithPath(path, customObjs);
+    doc->initWithPath(path, customObjs, limits);
     return doc;
 }
 
@@ -89,14 +86,14 @@ void MyPDFDoc::makeEmpty(std::string header) {
     pages_.clear();
 }
 
-void MyPDFDoc::initWithPath(const std::string& path, bool customObjs) {
+void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
     path_ = path;
     std::error_code error;
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
     if (!exists) {
         makeEmpty(std::string(kEmptyPathHeader));
     } else {
-        loadFile(customObjs);
+        loadFile(customObjs, limits);
     }
     if (info_) {
         root_->setObject(info_, "Info");
@@ -106,9 +103,27 @@ void MyPDFDoc::initWithPath(const std::string& path, bool customObjs) {
     }
 }
 
-void MyPDFDoc::loadFile(bool) {
-    // TODO(#12): read the file through the platform's PDF source. Until then an existing file
-    // gives an unopened document, the state for a file the platform cannot open.
+void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
+    docRef_ = plat::pdf::Document::open(path_);
+    if (!docRef_) {
+        return; // unopened: no header, Info, Catalog or pages
+    }
+    if (customObjs) {
+        xObjs_.emplace();
+        colorSpaces_.emplace();
+        fonts_.emplace();
+    }
+    pdfHeader_ = pdfHeaderWithPath(path_);
+    detail::PDFLoader(*this, *docRef_, limits).setupPDFObjects();
+    docRef_.reset();
+}
+
+plat::pdf::Object MyPDFDoc::catalogRef() const {
+    return docRef_ ? docRef_->catalog() : plat::pdf::Object{};
+}
+
+plat::pdf::Object MyPDFDoc::infoDict() const {
+    return docRef_ ? docRef_->info() : plat::pdf::Object{};
 }
 
 std::string MyPDFDoc::name() const {
@@ -161,7 +176,7 @@ bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& object
         }
         return true;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }
@@ -207,7 +222,7 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
         writeTrailer(out.bytes, count, xrefStart);
         out.complete = allObjects;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         out.complete = false;
     }
     return out;
@@ -226,7 +241,7 @@ bool MyPDFDoc::writeToFile(const std::string& path) {
         }
         return detail::writeFileAtomically(path, out.bytes);
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }
@@ -246,12 +261,16 @@ std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
 }
 
 void MyPDFDoc::releaseGraph() {
+    releaseGraph({});
+}
+
+void MyPDFDoc::releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
     pages_.clear();
     pdfObjs_.clear();
     pagesObj_.reset();
-    MyPDFObj::releaseGraph(root_);
-    MyPDFObj::releaseGraph(catalog_);
-    MyPDFObj::releaseGraph(info_);
+    MyPDFObj::releaseGraph(root_, keep);
+    MyPDFObj::releaseGraph(catalog_, keep);
+    MyPDFObj::releaseGraph(info_, keep);
     catalog_.reset();
     info_.reset();
 }

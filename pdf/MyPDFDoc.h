@@ -1,14 +1,20 @@
 #pragma once
 
 #include "pdf/MyPDFDictionary.h"
+#include "pdf/PDFReadLimits.h"
+
+#include "platform/pdf/Document.h"
 
 #include <cstdarg>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
+
+class MyPDFStream;
 
 // A PDF document held as an object graph: Info, the Catalog with the page tree, and the pages in
 // document order. Written as a whole new file every time: header, every container once as an
@@ -33,8 +39,13 @@ public:
     static std::shared_ptr<MyPDFDoc> pdfDoc(const MyPDFDoc& source);
     // Nothing at the path: a new empty document (22-byte header). A file the platform cannot
     // open: an unopened document (no header, Info, Catalog or pages), whose writes fail.
+    // A file that opens is loaded: Info (stamped "Quorvane" = "7.20"), the Catalog's graph
+    // without "StructTreeRoot", the pages, the object list and every stream's data. An error
+    // while loading is shown in an alert; the document keeps what was built.
     static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path,
                                                     bool customObjs = false);
+    static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path, bool customObjs,
+                                                    const PDFReadLimits& limits);
 
     const std::string& path() const { return path_; }
     // The last component of path.
@@ -64,6 +75,10 @@ public:
     std::optional<WeakList>& fonts() { return fonts_; }
     bool rebuildPDFObjs() const { return rebuildPDFObjs_; }
     void setRebuildPDFObjs(bool value) { rebuildPDFObjs_ = value; }
+    // The open platform document and its Catalog and Info, only while loading.
+    const plat::pdf::Document* docRef() const { return docRef_.get(); }
+    plat::pdf::Object catalogRef() const;
+    plat::pdf::Object infoDict() const;
     // Streams stay decoded until written; nothing to do here.
     void encodeStreams() {}
 
@@ -96,10 +111,37 @@ public:
     // Loads the PDF at path and writes it back there; the path. The flag has no effect.
     static std::string doMyPDF(const std::string& path, bool flag);
 
+    // Position for addPageWithRect: after the last page.
+    static constexpr std::size_t kAtEnd = std::numeric_limits<std::size_t>::max();
+
+    // The page-tree root's "Count" (0 without a root).
+    std::int64_t numberOfPages() const;
+    // Rebuilds the page tree from pages: flat when groupSize is 0 or not below the page count,
+    // otherwise intermediate nodes of groupSize pages each (the last one holds the rest).
+    void rebuildPageList(std::size_t groupSize);
+    // A node under root holding the first n pages of the list, which are taken off it.
+    static std::shared_ptr<MyPDFDictionary>
+    kidsObjectForPages(const std::shared_ptr<MyPDFDictionary>& root,
+                       std::vector<std::shared_ptr<MyPDFDictionary>>& list, std::size_t n);
+    // A new page with MediaBox and CropBox rect, empty content and resources, appended to the
+    // root's Kids and put into pages at pos (kAtEnd, or any position past the end: appended).
+    // Nothing when the document has no page tree.
+    std::shared_ptr<MyPDFDictionary> addPageWithRect(const MyPDFRect& rect,
+                                                     std::size_t pos = kAtEnd);
+    // A form XObject drawing the page: BBox its crop box, its content (streams joined by line
+    // feeds) and its resources (the same object; inherited ones when it has none of its own).
+    static std::shared_ptr<MyPDFStream>
+    formForPageObj(const std::shared_ptr<MyPDFDictionary>& page);
+    // The form of page index with the page's trim box as "TrimBox"; nothing past the last page.
+    std::shared_ptr<MyPDFStream> formForPageNum(std::size_t index) const;
+
     // Breaks the reference cycles file content can make: empties every container of the
     // document, drops Info, Catalog and pages. Call when neither this document nor any object
     // taken from it (pages appended elsewhere included) is used any more.
     void releaseGraph();
+    // The same, except that every container reachable from keep stays as it is: for taking a
+    // form out of a document that is then dropped.
+    void releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep);
 
 private:
     struct Output {
@@ -107,10 +149,10 @@ private:
         bool complete = false;
     };
 
-    void initWithPath(const std::string& path, bool customObjs);
+    void initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits);
     void makeEmpty(std::string header);
     // Reads an existing file into the model; leaves the document unopened when it cannot.
-    void loadFile(bool customObjs);
+    void loadFile(bool customObjs, const PDFReadLimits& limits);
     Output buildPDFData();
 
     std::string path_;
@@ -125,6 +167,7 @@ private:
     std::optional<WeakList> colorSpaces_;
     std::optional<WeakList> fonts_;
     bool rebuildPDFObjs_ = false;
+    std::unique_ptr<plat::pdf::Document> docRef_;
 };
 
 } // namespace qv

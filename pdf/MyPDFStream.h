@@ -12,6 +12,8 @@ public:
     static constexpr std::int32_t kDecoded = 0;       // all filters undone
     static constexpr std::int32_t kJPEG = 1;          // DCT data
     static constexpr std::int32_t kJPEG2000 = 2;
+    // Still under the filters its "Filter" names (ones the reader cannot undo); written as is.
+    static constexpr std::int32_t kFiltered = 3;
 
     explicit MyPDFStream(Token token) : MyPDFDictionary(token) {}
 

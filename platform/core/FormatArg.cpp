@@ -6,56 +6,104 @@ namespace plat {
 
 namespace {
 
+// Nested texts and keys stand bare only when they hold nothing but these characters, as the
+// platform's collection descriptions write them; anything else is quoted and escaped.
+bool needsQuotes(const std::string& s) {
+    if (s.empty()) {
+        return true;
+    }
+    for (char c : s) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '$' || c == '/' ||
+                           c == ':';
+        if (!plain) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string quoted(const std::string& s) {
+    if (!needsQuotes(s)) {
+        return s;
+    }
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
 // Close to the platform's description of collections: one element per line, indented.
-std::string describe(const Value& v, int depth) {
+void describe(const Value& v, int depth, bool nested, std::string& out) {
     if (depth > Value::kMaxDepth) {
-        return "...";
+        out += "...";
+        return;
     }
     const std::string indent(static_cast<std::size_t>(depth + 1) * 4, ' ');
     const std::string closing(static_cast<std::size_t>(depth) * 4, ' ');
     switch (v.type()) {
     case Value::Type::kNil:
-        return "(null)";
+        out += "(null)";
+        return;
     case Value::Type::kBool:
-        return *v.asBool() ? "1" : "0";
+        out += *v.asBool() ? "1" : "0";
+        return;
     case Value::Type::kInteger:
-        return std::to_string(*v.asInteger());
+        out += std::to_string(*v.asInteger());
+        return;
     case Value::Type::kReal:
-        return shortestDecimal(*v.asReal());
+        out += shortestDecimal(*v.asReal());
+        return;
     case Value::Type::kString:
-        return *v.asString();
+        out += nested ? quoted(*v.asString()) : *v.asString();
+        return;
     case Value::Type::kData: {
         static constexpr char kHex[] = "0123456789abcdef";
-        std::string out = "{length = " + std::to_string(v.asData()->size()) + ", bytes = 0x";
+        out += "{length = " + std::to_string(v.asData()->size()) + ", bytes = 0x";
         for (std::uint8_t b : *v.asData()) {
             out += kHex[b >> 4];
             out += kHex[b & 0xF];
         }
-        return out + "}";
+        out += "}";
+        return;
     }
     case Value::Type::kDate:
-        return shortestDecimal(v.asDate()->secondsSince1970);
+        out += shortestDecimal(v.asDate()->secondsSince1970);
+        return;
     case Value::Type::kArray: {
-        std::string out = "(\n";
+        out += "(\n";
         bool first = true;
         for (const Value& e : v.items()) {
-            out += (first ? "" : ",\n") + indent + describe(e, depth + 1);
+            out += (first ? "" : ",\n") + indent;
+            describe(e, depth + 1, true, out);
             first = false;
         }
-        return out + "\n" + closing + ")";
+        out += "\n" + closing + ")";
+        return;
     }
-    case Value::Type::kDictionary: {
-        std::string out = "{\n";
+    case Value::Type::kDictionary:
+        out += "{\n";
         for (const auto& [k, e] : v.entries()) {
-            out += indent + k + " = " + describe(e, depth + 1) + ";\n";
+            out += indent + quoted(k) + " = ";
+            describe(e, depth + 1, true, out);
+            out += ";\n";
         }
-        return out + closing + "}";
+        out += closing + "}";
+        return;
     }
-    }
-    return "(null)";
 }
 
 } // namespace
+
+std::string describeValue(const Value& value) {
+    std::string out;
+    describe(value, 0, false, out);
+    return out;
+}
 
 std::optional<std::int64_t> FormatArg::integer() const {
     switch (kind()) {
@@ -114,7 +162,7 @@ std::string FormatArg::description() const {
     case Kind::kText:
         return std::get<std::string>(v_);
     case Kind::kValue:
-        return describe(std::get<Value>(v_), 0);
+        return describeValue(std::get<Value>(v_));
     }
     return "(null)";
 }

@@ -11,6 +11,11 @@
 
 namespace plat {
 
+// The platform's description of a value, as "%@" and the log show it: texts as they are, numbers
+// in decimal, arrays as "(\n    a,\n    b\n)", dictionaries as "{\n    key = value;\n}", data as
+// "{length = n, bytes = 0x...}"; texts and keys inside collections quoted unless plain.
+std::string describeValue(const Value& value);
+
 // One argument of a printf-style format: nil, a signed or unsigned integer, a real, a text or a
 // Value. Built implicitly from what callers have at hand, so a format call reads like printf;
 // the formatter then checks each argument against its conversion instead of trusting it.

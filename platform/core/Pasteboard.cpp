@@ -128,19 +128,57 @@ std::vector<std::string> Pasteboard::fileNames() const {
     return names;
 }
 
+namespace {
+
+std::mutex& observerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Pasteboard::WriteObserver& observerSlot() {
+    static Pasteboard::WriteObserver observer;
+    return observer;
+}
+
+} // namespace
+
+void Pasteboard::setWriteObserver(WriteObserver observer) {
+    std::lock_guard lock(observerMutex());
+    observerSlot() = std::move(observer);
+}
+
 bool Pasteboard::put(std::string_view type, Value value) {
     if (type.empty()) {
         return false;
     }
-    std::lock_guard lock(mutex_);
-    ++changeCount_;
-    for (auto& entry : contents_) {
-        if (entry.first == type) {
-            entry.second = std::move(value);
-            return true;
+    WriteObserver observer;
+    {
+        std::lock_guard lock(observerMutex());
+        observer = observerSlot();
+    }
+    // The observer sees the value as stored; it runs outside the lock.
+    std::optional<Value> seen;
+    if (observer) {
+        seen = value;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++changeCount_;
+        bool replaced = false;
+        for (auto& entry : contents_) {
+            if (entry.first == type) {
+                entry.second = std::move(value);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            contents_.emplace_back(std::string(type), std::move(value));
         }
     }
-    contents_.emplace_back(std::string(type), std::move(value));
+    if (observer) {
+        observer(*this, type, *seen);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,11 @@ public:
     static constexpr std::string_view kStringType = "public.utf8-plain-text";
     static constexpr std::string_view kFileNamesType = "NSFilenamesPboardType";
     static constexpr std::string_view kPNGType = "public.png";
+
+    // Told of every write, after it is made (on the writer's thread), for transcripts.
+    using WriteObserver =
+        std::function<void(const Pasteboard& board, std::string_view type, const Value& value)>;
+    static void setWriteObserver(WriteObserver observer);
 
     static std::shared_ptr<Pasteboard> general();
     // The pasteboard of that name, made on first use and kept for the process's lifetime.

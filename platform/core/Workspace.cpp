@@ -223,9 +223,38 @@ void Workspace::reapChildren() {
     std::erase_if(children_, [](int pid) { return reapDetached(pid); });
 }
 
+namespace {
+
+std::mutex& observerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+Workspace::RequestObserver& observerSlot() {
+    static Workspace::RequestObserver observer;
+    return observer;
+}
+
+} // namespace
+
+void Workspace::setRequestObserver(RequestObserver observer) {
+    std::lock_guard lock(observerMutex());
+    observerSlot() = std::move(observer);
+}
+
 void Workspace::record(WorkspaceRequest request) {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(request));
+    RequestObserver observer;
+    {
+        std::lock_guard lock(observerMutex());
+        observer = observerSlot();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    if (observer) {
+        observer(request);
+    }
 }
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@ class Workspace {
 public:
     // The process-wide workspace.
     static Workspace& shared();
+    // Told of every request as it is recorded (on the caller's thread), for transcripts.
+    using RequestObserver = std::function<void(const WorkspaceRequest& request)>;
+    static void setRequestObserver(RequestObserver observer);
 
     Workspace();
     ~Workspace();

@@ -1,6 +1,7 @@
 #include "platform/core/fileSystem.h"
 
 #include "platform/core/detail/UniqueFd.h"
+#include "platform/core/rawWrite.h"
 #include "platform/core/unicodeText.h"
 
 #include <algorithm>
@@ -44,20 +45,6 @@ FileKind kindOf(mode_t mode) {
         return FileKind::kSymlink;
     }
     return FileKind::kOther;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 mode_t currentUmask() {
@@ -130,7 +117,8 @@ bool copyFileData(int in, const std::string& temp, mode_t mode, std::string* err
         if (n == 0) {
             break;
         }
-        if (!writeAll(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+        if (!writeAllToFd(out.get(),
+                          std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
             setError(error, temp, errno);
             return false;
         }
@@ -382,8 +370,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
         setError(error, temp, errno);
         return false;
     }
-    if (!writeAll(out.get(), bytes) || ::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0 ||
-        ::close(out.release()) != 0) {
+    if (!writeAllToFd(out.get(), bytes) || ::fchmod(out.get(), mode) != 0 ||
+        ::fsync(out.get()) != 0 || ::close(out.release()) != 0) {
         setError(error, path, errno);
         ::unlink(temp.c_str());
         return false;

@@ -1,5 +1,7 @@
 #include "platform/core/format.h"
 
+#include "platform/core/numberText.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -399,15 +401,7 @@ std::string formatWithArgs(std::string_view format, std::span<const FormatArg> a
 }
 
 std::string shortestDecimal(double d) {
-    if (std::isnan(d)) {
-        return "nan";
-    }
-    if (std::isinf(d)) {
-        return d < 0 ? "-inf" : "inf";
-    }
-    std::array<char, 64> buffer{};
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d);
-    return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
+    return formatDouble(d);
 }
 
 } // namespace plat

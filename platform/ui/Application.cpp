@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
@@ -73,11 +74,21 @@ void Application::windowDidOrderOut(Window& window) {
 }
 
 void Application::reportModalError(const std::string& message) {
-    if (errorHook_) {
-        errorHook_(message);
-    } else {
-        modalErrors_.push_back(message);
+    Driver::currentShared()->reportError(message);
+}
+
+bool Application::stepOnce(ModalSession& session) {
+    if (stepHook_) {
+        return stepHook_(session);
     }
+    auto driver = Driver::currentShared(); // a step may install another driver
+    return driver->stepModal(session);
+}
+
+bool Application::popUpContextMenu(Menu& menu, View*) {
+    auto driver = Driver::currentShared();
+    auto chosen = driver->runContextMenu(menu);
+    return chosen && menu.performActionForItemAtIndex(*chosen);
 }
 
 std::shared_ptr<ModalSession> Application::beginModalSessionForWindow(Window& window) {
@@ -88,11 +99,16 @@ std::shared_ptr<ModalSession> Application::beginModalSessionForWindow(Window& wi
     auto session = std::make_shared<ModalSession>(held);
     modalStack_.push_back(session);
     window.makeKeyAndOrderFront();
+    Driver::currentShared()->modalRunBegan(window);
     return session;
 }
 
 void Application::endModalSession(ModalSession& session) {
+    const auto before = modalStack_.size();
     std::erase_if(modalStack_, [&session](const auto& s) { return s.get() == &session; });
+    if (modalStack_.size() != before) {
+        Driver::currentShared()->modalRunEnded(session.window(), session.response());
+    }
 }
 
 Window* Application::modalWindow() const {
@@ -121,7 +137,7 @@ bool Application::modalPass(ModalSession& session) {
     if (session.isStopped()) {
         return true;
     }
-    const bool acted = stepHook_ && stepHook_(session);
+    const bool acted = stepOnce(session);
     return fired || acted;
 }
 
@@ -143,7 +159,7 @@ long Application::runModalForWindow(Window& window) {
         if (session->isStopped()) {
             break;
         }
-        if (stepHook_ && stepHook_(*session)) {
+        if (stepOnce(*session)) {
             lastAct = loop.now();
             continue;
         }
@@ -210,9 +226,7 @@ void Application::resetForTesting() {
     mainMenu_.reset();
     modalStack_.clear();
     stepHook_ = nullptr;
-    errorHook_ = nullptr;
     idleLimit_ = 600;
-    modalErrors_.clear();
     monitors_.clear();
     modifiers_ = ModifierFlags::kNone;
 }

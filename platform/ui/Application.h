@@ -12,21 +12,21 @@
 namespace plat {
 
 class Menu;
+class View;
 class Window;
 
 // The one application object: the windows on screen, the key window, the main menu, the stack
 // of modal runs, local key monitors and the modifier keys held now. Main thread only.
 //
-// A modal run goes pass by pass: it fires the due timers of the modal mode, then lets the step
-// hook (the driver that plays the person) act once; when nobody acts it waits for the next
+// A modal run goes pass by pass: it fires the due timers of the modal mode, then lets the
+// current driver (which plays the person) act once; when nobody acts it waits for the next
 // timer. A run with nothing due and nobody acting, or one in which nobody acted for the idle
-// limit while only timers ran, cannot end: it is aborted and reported, never left hanging.
+// limit while only timers ran, cannot end: it is aborted and reported to the driver as an
+// error, never left hanging.
 class Application : public ActionTarget {
 public:
-    // One step of the person at the keyboard during a modal run; true when it did something.
+    // Replaces the driver's steps during modal runs; true when it did something.
     using ModalStepHook = std::function<bool(ModalSession& session)>;
-    // Told why a modal run had to be aborted.
-    using ModalErrorHook = std::function<void(const std::string& message)>;
     // A local key monitor; true swallows the key.
     using KeyMonitor = std::function<bool(const KeyEvent& key)>;
 
@@ -58,12 +58,13 @@ public:
     bool isRunningModal() const { return !modalStack_.empty(); }
 
     void setModalStepHook(ModalStepHook hook) { stepHook_ = std::move(hook); }
-    void setModalErrorHook(ModalErrorHook hook) { errorHook_ = std::move(hook); }
     // Virtual (or real) seconds a modal run may go on with nobody acting; 600 by default.
     double modalIdleLimit() const { return idleLimit_; }
     void setModalIdleLimit(double seconds) { idleLimit_ = seconds; }
-    // Abort reports that no error hook took.
-    const std::vector<std::string>& modalErrors() const { return modalErrors_; }
+
+    // Shows a context menu for the view: the driver chooses an item (or none), whose action is
+    // then sent. True when an item was chosen and fired.
+    bool popUpContextMenu(Menu& menu, View* view);
 
     // A key typed now: the local monitors (in order of installation), then the key window,
     // then the main menu's key equivalents. True when taken.
@@ -77,7 +78,7 @@ public:
     // ActionTarget: "stopModal:" and "abortModal:".
     bool performAction(std::string_view action, UiObject& sender) override;
 
-    // Closes nothing: forgets windows, runs, monitors, hooks and the main menu.
+    // Closes nothing: forgets windows, runs, monitors, the hook and the main menu.
     void resetForTesting();
 
 private:
@@ -87,15 +88,14 @@ private:
     // One pass of a modal run; false when nobody acted and no timer fired.
     bool modalPass(ModalSession& session);
     void reportModalError(const std::string& message);
+    bool stepOnce(ModalSession& session);
 
     std::vector<std::shared_ptr<Window>> windows_;
     std::weak_ptr<Window> keyWindow_;
     std::shared_ptr<Menu> mainMenu_;
     std::vector<std::shared_ptr<ModalSession>> modalStack_;
     ModalStepHook stepHook_;
-    ModalErrorHook errorHook_;
     double idleLimit_ = 600;
-    std::vector<std::string> modalErrors_;
     std::vector<std::pair<long, KeyMonitor>> monitors_;
     long nextMonitorId_ = 1;
     ModifierFlags modifiers_ = ModifierFlags::kNone;

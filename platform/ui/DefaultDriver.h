@@ -4,8 +4,9 @@
 
 namespace plat {
 
-// Answers as someone who accepts every default: alerts take their default button. Nothing it
-// answers ever waits.
+// Answers as someone who accepts every default: alerts take their default button; dialogs are
+// cancelled (Escape, then an abort), open and save panels cancelled, context menus dismissed;
+// a progress window is left to run. Nothing it answers ever waits.
 class DefaultDriver : public Driver {
 public:
     DefaultDriver() = default;
@@ -13,6 +14,7 @@ public:
 protected:
     // Driver:
     AlertButton answerAlert(const AlertRequest& request) override;
+    bool modalStep(ModalSession& session) override;
 };
 
 } // namespace plat

@@ -4,8 +4,18 @@
 #include "platform/ui/Transcript.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace plat {
+
+class Menu;
+class ModalSession;
+class OpenPanel;
+class SavePanel;
+class View;
+class Window;
 
 // Answers the user interface in place of a person. Whatever the UI needs answered goes through
 // the process's current driver; the driver records it in its transcript. Subclasses decide the
@@ -25,6 +35,20 @@ public:
     // The system beep.
     void beep();
 
+    // One step of the person while a modal run or session for a window goes on; true when the
+    // driver did something (clicked, typed, waited). False lets the run wait for its timers.
+    bool stepModal(ModalSession& session);
+    // A modal run began or ended: the window and its control values go into the transcript.
+    void modalRunBegan(const Window& window);
+    void modalRunEnded(const Window& window, long response);
+    // The chosen path, or nothing for Cancel.
+    std::optional<std::string> runSavePanel(const SavePanel& panel);
+    std::optional<std::vector<std::string>> runOpenPanel(const OpenPanel& panel);
+    // The index of the item chosen, or nothing when the menu is dismissed.
+    std::optional<long> runContextMenu(const Menu& menu);
+    // Something went wrong in the UI itself (a modal run that cannot end): recorded as an error.
+    virtual void reportError(const std::string& what);
+
     Transcript& transcript() { return transcript_; }
     const Transcript& transcript() const { return transcript_; }
 
@@ -40,6 +64,10 @@ protected:
 
     // Driver hooks.
     virtual AlertButton answerAlert(const AlertRequest& request) = 0;
+    virtual bool modalStep(ModalSession& session);
+    virtual std::optional<std::string> answerSavePanel(const SavePanel& panel);
+    virtual std::optional<std::vector<std::string>> answerOpenPanel(const OpenPanel& panel);
+    virtual std::optional<long> answerContextMenu(const Menu& menu);
 
 private:
     Transcript transcript_;

@@ -21,10 +21,14 @@ public:
     bool isStopped() const { return response_ != kModalResponseContinue; }
     long response() const { return response_; }
     void stopWith(long response) { response_ = response; }
+    // How often a driver acted in this run; drivers use it to escalate (Escape, then abort).
+    long driverSteps() const { return driverSteps_; }
+    void countDriverStep() { ++driverSteps_; }
 
 private:
     std::shared_ptr<Window> window_; // held for the run, so a close cannot free it under the loop
     long response_ = kModalResponseContinue;
+    long driverSteps_ = 0;
 };
 
 } // namespace plat

@@ -44,26 +44,31 @@ void PopUpButton::addItemsWithTitles(const std::vector<std::string>& titles) {
 
 void PopUpButton::insertItemWithTitle(std::string title, long index) {
     const long existing = menu_->indexOfItemWithTitle(title);
+    bool reselect = numberOfItems() == 0;
     if (existing >= 0) {
+        reselect = reselect || existing == indexOfSelectedItem();
         menu_->removeItemAtIndex(existing);
         if (existing < index) {
             --index;
         }
     }
-    const bool wasEmpty = numberOfItems() == 0;
     menu_->insertItem(std::make_shared<MenuItem>(std::move(title), std::string(), std::string()),
                       index);
-    if (wasEmpty) {
+    if (reselect) {
         selectItemAtIndex(0);
     }
 }
 
 void PopUpButton::removeItemAtIndex(long index) {
+    const bool wasSelected = index >= 0 && index == indexOfSelectedItem();
     menu_->removeItemAtIndex(index);
+    if (wasSelected) {
+        selectItemAtIndex(0);
+    }
 }
 
 void PopUpButton::removeItemWithTitle(std::string_view title) {
-    menu_->removeItemAtIndex(menu_->indexOfItemWithTitle(title));
+    removeItemAtIndex(menu_->indexOfItemWithTitle(title));
 }
 
 void PopUpButton::removeAllItems() {

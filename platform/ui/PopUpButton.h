@@ -29,7 +29,7 @@ public:
 
     // Appends an item; an existing item with the same title is removed first, so titles stay
     // unique. (Adding through menu() keeps repeated titles.) The first item of an empty pop-up
-    // becomes selected.
+    // becomes selected; so does the first item when the selected one is removed here.
     void addItemWithTitle(std::string title);
     void addItemsWithTitles(const std::vector<std::string>& titles);
     // Index clamped to 0..count; a repeated title is removed first, as above.

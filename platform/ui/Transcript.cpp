@@ -18,6 +18,36 @@ void Transcript::recordNote(std::string text) {
     entries_.push_back(Entry{Kind::kNote, std::move(text), {}, {}});
 }
 
+void Transcript::recordWindow(std::string description) {
+    entries_.push_back(Entry{Kind::kWindow, std::move(description), {}, {}});
+}
+
+void Transcript::recordPanel(std::string description) {
+    entries_.push_back(Entry{Kind::kPanel, std::move(description), {}, {}});
+}
+
+void Transcript::recordMenu(std::string description) {
+    entries_.push_back(Entry{Kind::kMenu, std::move(description), {}, {}});
+}
+
+void Transcript::recordPasteboardWrite(std::string description) {
+    entries_.push_back(Entry{Kind::kPasteboard, std::move(description), {}, {}});
+}
+
+void Transcript::recordOpenedFile(std::string path) {
+    entries_.push_back(Entry{Kind::kOpenedFile, std::move(path), {}, {}});
+}
+
+std::vector<std::string> Transcript::texts(Kind kind) const {
+    std::vector<std::string> out;
+    for (const Entry& e : entries_) {
+        if (e.kind == kind) {
+            out.push_back(e.text);
+        }
+    }
+    return out;
+}
+
 std::vector<AlertRequest> Transcript::alerts() const {
     std::vector<AlertRequest> out;
     for (const Entry& e : entries_) {
@@ -37,13 +67,7 @@ std::size_t Transcript::beepCount() const {
 }
 
 std::vector<std::string> Transcript::errors() const {
-    std::vector<std::string> out;
-    for (const Entry& e : entries_) {
-        if (e.kind == Kind::kError) {
-            out.push_back(e.text);
-        }
-    }
-    return out;
+    return texts(Kind::kError);
 }
 
 std::string Transcript::toText() const {
@@ -74,6 +98,21 @@ std::string Transcript::toText() const {
             break;
         case Kind::kNote:
             out += "note: " + e.text;
+            break;
+        case Kind::kWindow:
+            out += "window " + e.text;
+            break;
+        case Kind::kPanel:
+            out += "panel " + e.text;
+            break;
+        case Kind::kMenu:
+            out += "menu " + e.text;
+            break;
+        case Kind::kPasteboard:
+            out += "pasteboard " + e.text;
+            break;
+        case Kind::kOpenedFile:
+            out += "opened " + e.text;
             break;
         }
         out += '\n';

@@ -174,6 +174,30 @@ bool Window::sendKey(const KeyEvent& key) {
     return field->typeText(field->stringValue() + key.characters);
 }
 
+namespace {
+
+void describeControls(const View& view, std::string& out) {
+    for (const auto& v : view.subviews()) {
+        if (const auto* c = dynamic_cast<const Control*>(v.get());
+            c != nullptr && (c->tag() != 0 || !c->identifier().empty())) {
+            out += " ";
+            out += c->tag() != 0 ? std::to_string(c->tag()) : "#" + c->identifier();
+            out += "=\"" + c->valueDescription() + "\"";
+        }
+        describeControls(*v, out);
+    }
+}
+
+} // namespace
+
+std::string Window::describe() const {
+    std::string out = "\"" + title_ + "\"";
+    if (content_) {
+        describeControls(*content_, out);
+    }
+    return out;
+}
+
 bool Window::performAction(std::string_view action, UiObject&) {
     if (action == "performClose:") {
         performClose();

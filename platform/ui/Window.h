@@ -63,7 +63,11 @@ public:
 
     // A key typed into this window: key equivalents of its buttons (Return the default button),
     // then the first responder's text editing. True when something took the key.
-    bool sendKey(const KeyEvent& key);
+    virtual bool sendKey(const KeyEvent& key);
+
+    // The title and the values of the controls that carry a tag or an identifier, in tree
+    // order, as a transcript line: "\"Title\" 3=\"Name:\" 5=\"textFrame\" 6=\"1\"".
+    std::string describe() const;
 
     // ActionTarget: "performClose:", "orderOut:".
     bool performAction(std::string_view action, UiObject& sender) override;

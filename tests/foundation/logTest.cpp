@@ -145,6 +145,15 @@ TEST_F(LogTest, LinesCarryTimeProductAndMessage) {
     EXPECT_EQ(echoed_, "");
 }
 
+TEST_F(LogTest, DataIsDecodedLikeStringWithData) {
+    qv::setupLog(true, 0, std::nullopt);
+    qv::logData({'a', 0xE4});             // Windows-1252, as stringWithData reads it
+    qv::logData({0xEF, 0xBB, 0xBF, 'b'}); // a UTF-8 mark is dropped
+    qv::log(plat::Value::array({plat::Value("x y")}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"a\xC3\xA4", "b", "("}));
+    EXPECT_NE(logText().find("Quorvane::(\n    \"x y\"\n)\n"), std::string::npos) << logText();
+}
+
 TEST_F(LogTest, EchoAndMyLog1) {
     qv::setupLog(true, 0, std::nullopt);
     qv::MyLog1("once %d", 1);

@@ -1,9 +1,12 @@
 #include "foundation/pathUtils.h"
 
+#include "foundation/log.h"
 #include "platform/core/fileSystem.h"
 #include "support/TestEnvironment.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +226,91 @@ TEST(PathUtils, FileFactsAndNeutralAnswers) {
     EXPECT_TRUE(qv::createDir((dir / "x" / "y").string()));
     EXPECT_TRUE(qv::createDir(file)) << "something exists there already";
     EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// A log in its own Documents folder, on for the test; messages() gives the lines' texts.
+class PathUtilsLog : public testing::Test {
+protected:
+    void SetUp() override {
+        home_ = qvtest::makeTempDir("home");
+        oldHome_ = std::getenv("HOME");
+        setenv("HOME", home_.c_str(), 1);
+        qv::setupLog(true, 0, std::nullopt);
+        headerSize_ = logText().size();
+    }
+    void TearDown() override {
+        qv::setLogging(false, false);
+        setenv("HOME", oldHome_.c_str(), 1);
+    }
+    std::string logText() const { return qvtest::readFile(home_ / "Documents" / "Quorvane.txt"); }
+    // What came after the header, with each line's time stamp and product name cut off.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        const std::string text = logText().substr(headerSize_);
+        const std::string mark = ": Quorvane::";
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t at = text.find(mark, start);
+            const std::size_t end = text.find('\n', start);
+            if (at == std::string::npos || end == std::string::npos || at > end) {
+                out.push_back("unexpected: " + text.substr(start));
+                break;
+            }
+            out.push_back(text.substr(at + mark.size(), end - at - mark.size()));
+            start = end + 1;
+        }
+        return out;
+    }
+
+    fs::path home_;
+    std::string oldHome_;
+    std::size_t headerSize_ = 0;
+};
+
+TEST_F(PathUtilsLog, FailuresReachTheLogFile) {
+    const fs::path dir = qvtest::makeTempDir();
+    put(dir / "plain.txt", "x");
+    const std::string source = (dir / "plain.txt").string();
+    const std::string underFile = (dir / "plain.txt" / "sub").string();
+    const std::string missing = (dir / "none").string();
+    const std::string noFolder = missing + "/t.txt";
+    struct Row {
+        const char* label;
+        std::function<bool()> fails;
+        std::string expectedStart; // followed by the platform's reason
+    };
+    const std::vector<Row> rows = {
+        {"createDir below a file", [&] { return qv::createDir(underFile); }, underFile + ": "},
+        {"removeFile of a relative part", [] { return qv::removeFile("/a/../b"); },
+         "/a/../b: refused"},
+        {"copyFile into a missing folder", [&] { return qv::copyFile(source, noFolder); },
+         "\t\t#### "},
+        {"copyItemToPath into a missing folder",
+         [&] { return qv::copyItemToPath(source, noFolder); }, missing + "/"},
+        {"moveItemToPath into a missing folder",
+         [&] { return qv::moveItemToPath(source, noFolder); }, missing + "/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::size_t before = messages().size();
+        EXPECT_FALSE(row.fails());
+        const auto lines = messages();
+        ASSERT_EQ(lines.size(), before + 1) << logText();
+        EXPECT_EQ(lines.back().substr(0, row.expectedStart.size()), row.expectedStart);
+        EXPECT_GE(lines.back().size(), row.expectedStart.size() + 5) << "the reason follows";
+    }
+    EXPECT_TRUE(fs::exists(source)) << "a failed move keeps its source";
+}
+
+TEST_F(PathUtilsLog, NothingIsWrittenWhileLoggingIsOff) {
+    const fs::path dir = qvtest::makeTempDir();
+    put(dir / "plain.txt", "x");
+    const std::string before = logText();
+    qv::setLogging(false, false);
+    EXPECT_FALSE(qv::createDir((dir / "plain.txt" / "sub").string()));
+    EXPECT_FALSE(qv::removeFile("/a/../b"));
+    EXPECT_FALSE(qv::copyFile((dir / "plain.txt").string(), (dir / "none" / "t").string()));
+    EXPECT_EQ(logText(), before);
 }
 
 } // namespace

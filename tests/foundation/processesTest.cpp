@@ -109,6 +109,8 @@ TEST(Processes, OpenInTextEditor) {
     EXPECT_EQ(qvtest::readFile(path), "\xC3\xA4 text");
     EXPECT_EQ(ws.requests().back().application, "TextEdit");
     EXPECT_FALSE(qv::openInTextEditor(plat::Value::Data{0xFF, 0xFE}));
+    // Bytes that are no UTF-8 arrive in the guessed encoding (Mac Roman here).
+    EXPECT_EQ(plat::Pasteboard::general()->string(), "\xCB\x87\xCB\x9B");
 }
 
 TEST(Processes, MessagePortRoundTrip) {

@@ -56,6 +56,7 @@ TEST(TextUtils, StringWithDataNeverGivesNil) {
                                                   "B")),
               kAUmlautB);
     EXPECT_EQ(qv::stringWithData(std::string_view("plain")), "plain");
+    EXPECT_EQ(qv::stringWithData(plat::Value::Data{'A', 0x8A, 'B'}), kAUmlautB);
     EXPECT_EQ(qv::stringWithCString(nullptr), std::nullopt);
     EXPECT_EQ(qv::stringWithCString("\xE9"), std::nullopt);
 }
@@ -189,6 +190,48 @@ TEST(TextUtils, CollectionsOfValues) {
     EXPECT_TRUE(qv::isNumber(Value(1.5)));
     EXPECT_FALSE(qv::isString(Value(1)));
     EXPECT_TRUE(qv::isEven(-4));
+}
+
+TEST(TextUtils, ArchivesRoundTripAndFallBackToXml) {
+    using plat::Value;
+    const Value object =
+        Value::dictionary({{"name", Value("Zoë")},
+                           {"rows", Value::array({Value(1), Value(2.5), Value(true)})},
+                           {"raw", Value(Value::Data{0x00, 0xFF})}});
+    const auto archive = qv::archivedDataWithObj(object);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->substr(0, 8), "bplist00");
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>n</key><integer>7</integer></dict></plist>
+)";
+    const Value fromXml = Value::dictionary({{"n", Value(7)}});
+
+    const struct {
+        const char* label;
+        std::optional<std::string> data;
+        Value expected;
+    } cases[] = {
+        {"our archive", *archive, object},
+        {"older XML form", xml, fromXml},
+        {"XML after blank lines", "\n  \n" + xml, fromXml},
+        {"nil data", std::nullopt, Value()},
+        {"empty data", std::string(), Value()},
+        {"garbage", std::string("not an archive"), Value()},
+        {"truncated archive", archive->substr(0, archive->size() / 2), Value()},
+        {"archive mark only", std::string("bplist00"), Value()},
+        {"broken XML", xml.substr(0, xml.size() - 10), Value()},
+        {"JSON is no archive", std::string(R"({"n": 7})"), Value()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto data = c.data ? std::optional<std::string_view>(*c.data) : std::nullopt;
+        EXPECT_EQ(qv::objWithArchivedData(data), c.expected);
+    }
+
+    EXPECT_EQ(qv::archivedDataWithObj(Value()), std::nullopt);
+    EXPECT_EQ(qv::archivedDataWithObj(Value::array({Value(1), Value()})), std::nullopt)
+        << "nil inside cannot be archived";
 }
 
 TEST(TextUtils, WalksAttributedRuns) {

@@ -7,6 +7,7 @@
 #include "pdf/PDFError.h"
 #include "pdf/detail/pdfAlert.h"
 
+#include "alertCapture.h"
 #include "qpdfCheck.h"
 #include "support/TestEnvironment.h"
 
@@ -34,19 +35,6 @@ std::string xrefAndTrailer(const std::vector<int>& offsets, int xref) {
     return out + "trailer\n<</Size " + std::to_string(offsets.size() + 1) +
            " /Info 1 0 R /Root 2 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
-
-// Captures the alerts the engine shows while it lives.
-class AlertCapture {
-public:
-    AlertCapture()
-        : previous_(detail::setPDFAlertSink([this](const std::string& t) { texts.push_back(t); })) {
-    }
-    ~AlertCapture() { detail::setPDFAlertSink(previous_); }
-    std::vector<std::string> texts;
-
-private:
-    detail::PDFAlertSink previous_;
-};
 
 // One page with a content stream, a shared font resource and a Parent link.
 std::shared_ptr<MyPDFDictionary>

@@ -3,6 +3,8 @@
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ScopedDriver.h"
+#include "platform/ui/ScriptedDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,10 @@ protected:
         plat::Application::shared().resetForTesting();
     }
     plat::RunLoop& loop = plat::RunLoop::main();
+    // A strict driver with no steps: it never answers, so idle runs show up as its errors.
+    std::shared_ptr<plat::ScriptedDriver> driver = std::make_shared<plat::ScriptedDriver>();
+    plat::ScopedDriver scope{driver};
+    std::vector<std::string> errors() const { return driver->transcript().errors(); }
 };
 
 TEST_F(RunLoopTest, VirtualClockMovesOnlyWhenWaiting) {
@@ -116,7 +122,7 @@ TEST_F(RunLoopTest, RepeatingOneMillisecondTimerAbortsModalRunAfterNTicks) {
     EXPECT_EQ(plat::Application::shared().runModalForWindow(*panel), plat::kModalResponseAbort);
     EXPECT_EQ(ticks, 25);
     EXPECT_NEAR(loop.now(), 0.025, 1e-9);
-    EXPECT_TRUE(plat::Application::shared().modalErrors().empty());
+    EXPECT_TRUE(errors().empty());
     EXPECT_FALSE(plat::Application::shared().isRunningModal());
 }
 
@@ -154,8 +160,8 @@ TEST_F(RunLoopTest, IdleModalRunIsAbortedAndReported) {
     panel->setTitle("Settings");
     auto& app = plat::Application::shared();
     EXPECT_EQ(app.runModalForWindow(*panel), plat::kModalResponseAbort);
-    ASSERT_EQ(app.modalErrors().size(), 1u);
-    EXPECT_NE(app.modalErrors()[0].find("\"Settings\" is idle"), std::string::npos);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("\"Settings\" is idle"), std::string::npos);
     EXPECT_EQ(loop.now(), 0) << "no time passes for a run that waits for nothing";
 }
 
@@ -168,8 +174,8 @@ TEST_F(RunLoopTest, ModalRunWithOnlyATimerTickingEndsAtTheIdleLimit) {
     loop.addTimer(timer, plat::RunLoop::kCommonModes);
     EXPECT_EQ(app.runModalForWindow(*panel), plat::kModalResponseAbort);
     EXPECT_EQ(ticks, 8);
-    ASSERT_EQ(app.modalErrors().size(), 1u);
-    EXPECT_NE(app.modalErrors()[0].find("went on for 2 s"), std::string::npos);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("went on for 2 s"), std::string::npos);
 }
 
 TEST_F(RunLoopTest, ModalSessionRunsOnePassAtATime) {

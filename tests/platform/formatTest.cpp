@@ -63,6 +63,17 @@ TEST(Format, PrintfGrammarWithObjectsAndPositions) {
          {Value(true), Value::array({Value(1), Value("a")})},
          "1 (\n    1,\n    a\n)"},
         {"value integer for %d", "%d", {Value(9)}, "9"},
+        {"nested texts and keys quoted unless plain",
+         "%@",
+         {Value::dictionary({{"two words", Value::array({Value("a b"), Value("q\"\\"), Value(""),
+                                                         Value("file_1.txt")})}})},
+         "{\n    \"two words\" = (\n        \"a b\",\n        \"q\\\"\\\\\",\n        \"\",\n"
+         "        file_1.txt\n    );\n}"},
+        {"top-level text bare", "%@", {Value("a b")}, "a b"},
+        {"data, real and date values",
+         "%@ %@ %@",
+         {Value(Value::Data{0x00, 0xAB}), Value(0.1), Value(Value::Date{1.5})},
+         "{length = 2, bytes = 0x00ab} 0.1 1.5"},
         {"huge width is clamped", "%99999999d", {1}, std::string(199, ' ') + "1"},
     };
     for (const auto& c : cases) {

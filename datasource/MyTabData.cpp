@@ -1,0 +1,439 @@
+#include "datasource/MyTabData.h"
+
+#include "datasource/DataSourceError.h"
+#include "datasource/delimitedText.h"
+#include "foundation/alerts.h"
+#include "foundation/dictRecords.h"
+#include "foundation/pathUtils.h"
+#include "foundation/strings.h"
+#include "foundation/textUtils.h"
+#include "platform/core/XmlNode.h"
+#include "platform/core/fileSystem.h"
+#include "platform/core/utf.h"
+#include "platform/core/xml.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+std::atomic<char16_t> gClassSeparator{0};
+
+constexpr std::size_t kDescribedRecords = 5;
+constexpr const char* kTypesResource = "MyTabData";
+constexpr const char* kTypesResourceType = "xml";
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+
+// The text after the last "." of the last component; nil without one (a leading dot alone
+// marks a hidden name, not an extension).
+std::optional<std::string> pathExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return std::nullopt;
+    }
+    return std::string(name.substr(dot + 1));
+}
+
+// The element of the data-type list for the file's extension, compared exactly; the null node
+// for an extension that is not listed, which is read as delimited text.
+plat::XmlNode typeElementFor(const std::string& path) {
+    const auto extension = pathExtension(path);
+    if (!extension) {
+        return {};
+    }
+    const auto resource = pathForResource(kTypesResource, kTypesResourceType);
+    if (!resource) {
+        return {};
+    }
+    const plat::XmlNode root = plat::parseXmlFile(*resource).rootElement();
+    return root ? root.firstChildElement(*extension) : plat::XmlNode();
+}
+
+// Modification time in nanoseconds since 1970; 0 when nothing is there. Seconds in a double
+// would miss a change within the same microsecond.
+std::int64_t modTimeNanoseconds(const std::string& path) {
+    const auto info = plat::fileInfo(path);
+    if (!info) {
+        return 0;
+    }
+    return info->modified.seconds * 1'000'000'000 + info->modified.nanoseconds;
+}
+
+std::string withDoubleQuotesEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+// Header and records, one line at a time: the first line names the columns, every further line
+// becomes a record holding every named column.
+class MyTabData::RecordBuilder {
+public:
+    explicit RecordBuilder(MyTabData& table) : table_(table), rows_(table.rows()) {}
+
+    void addLine(std::vector<std::string>& cells) {
+        if (!haveHeader_) {
+            header(cells);
+        } else {
+            record(cells);
+        }
+    }
+
+private:
+    void header(const std::vector<std::string>& cells) {
+        haveHeader_ = true;
+        if (cells.size() > table_.limits_.maxColumns) {
+            throw DataSourceError("the header has " + std::to_string(cells.size()) +
+                                  " columns, more than " +
+                                  std::to_string(table_.limits_.maxColumns));
+        }
+        width_ = cells.size();
+        std::vector<std::string> keys;
+        // Each distinct name with the index of its last column: of two columns with one name
+        // the later one's cell stays. Sorted, so records are built in key order.
+        std::vector<std::pair<std::string, std::size_t>> slots;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            std::string name = cleanHeaderName(cells[j]);
+            if (name.empty()) {
+                continue;
+            }
+            keys.push_back(name);
+            slots.emplace_back(std::move(name), j);
+        }
+        std::stable_sort(slots.begin(), slots.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& slot : slots) {
+            if (!slots_.empty() && slots_.back().first == slot.first) {
+                slots_.back().second = slot.second;
+            } else {
+                slots_.push_back(std::move(slot));
+            }
+        }
+        table_.keys_ = std::move(keys);
+    }
+
+    void record(std::vector<std::string>& cells) {
+        if (cells.size() != width_) {
+            table_.numColsMismatch_ = true;
+        }
+        cellCount_ += width_;
+        if (cellCount_ > table_.limits_.maxRecordCells) {
+            throw DataSourceError("the records hold more than " +
+                                  std::to_string(table_.limits_.maxRecordCells) + " cells");
+        }
+        plat::Value::DictionaryItems items;
+        for (const auto& [name, column] : slots_) {
+            plat::Value value(column < cells.size() ? std::move(cells[column]) : std::string());
+            items.emplace_hint(items.end(), name, std::move(value));
+        }
+        rows_.append(plat::Value::dictionary(std::move(items)));
+    }
+
+    MyTabData& table_;
+    plat::Value rows_;
+    bool haveHeader_ = false;
+    std::size_t width_ = 0;
+    std::uint64_t cellCount_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> slots_;
+};
+
+// Key-value mode: the first cell of each line maps to its second.
+class MyTabData::KeyValueBuilder {
+public:
+    explicit KeyValueBuilder(MyTabData& table) : keyValues_(table.keyValues()) {
+        keyValues_.clear();
+    }
+
+    void addLine(std::vector<std::string>& cells) {
+        ++line_;
+        if (line_ == 1 && cells.size() < 2) {
+            ignoring_ = true;
+        }
+        if (ignoring_) {
+            return;
+        }
+        if (cells.size() < 2) {
+            throw DataSourceError("line " + std::to_string(line_) +
+                                  " has fewer than 2 cells: a key and its value are expected");
+        }
+        keyValues_.set(cells[0], plat::Value(std::move(cells[1])));
+    }
+
+private:
+    plat::Value keyValues_;
+    std::size_t line_ = 0;
+    bool ignoring_ = false;
+};
+
+MyTabData::Ptr MyTabData::create(const TabDataLimits& limits) {
+    return std::make_shared<MyTabData>(Key(), limits);
+}
+
+MyTabData::Ptr MyTabData::tabDataWithFile(const Text& path, const Text& sheet) {
+    if (!path) {
+        return nullptr;
+    }
+    Ptr table = create();
+    table->initWithFile(*path, sheet);
+    return table;
+}
+
+MyTabData::Ptr MyTabData::tabDataWithFile(const Text& path) {
+    return tabDataWithFile(path, std::nullopt);
+}
+
+MyTabData::Ptr MyTabData::tabDataWithString(const std::string& text) {
+    Ptr table = create();
+    table->initWithString(text);
+    return table;
+}
+
+void MyTabData::initWithFile(const std::string& path, const Text& sheet) {
+    path_ = path;
+    sheet_ = sheet;
+    setupWithFile(path, sheet);
+}
+
+void MyTabData::initWithString(const std::string& text) {
+    {
+        std::lock_guard lock(valuesMutex_);
+        rows_ = plat::Value::array();
+    }
+    separator_ = "\t";
+    if (text.empty()) {
+        return;
+    }
+    try {
+        setupWithString(text);
+    } catch (const std::exception& e) {
+        msgBox(e);
+    }
+}
+
+void MyTabData::setSeparator(char16_t separator) {
+    gClassSeparator = separator;
+}
+
+char16_t MyTabData::classSeparator() {
+    return gClassSeparator.load();
+}
+
+plat::Value MyTabData::rows() const {
+    std::lock_guard lock(valuesMutex_);
+    return rows_;
+}
+
+plat::Value MyTabData::keyValues() const {
+    std::lock_guard lock(valuesMutex_);
+    return keyValues_;
+}
+
+void MyTabData::setKeyValues(plat::Value keyValues) {
+    std::lock_guard lock(valuesMutex_);
+    keyValues_ = keyValues.isDictionary() ? std::move(keyValues) : plat::Value();
+}
+
+std::int64_t MyTabData::numberOfRows() const {
+    const plat::Value kv = keyValues();
+    const std::size_t count = kv.isNil() ? rows().size() : kv.size();
+    return static_cast<std::int64_t>(count);
+}
+
+plat::Value MyTabData::mappingForRow(std::int64_t index) const {
+    if (index < 0 || index >= numberOfRows()) {
+        return {};
+    }
+    return rows().at(static_cast<std::size_t>(index));
+}
+
+MyTabData::Text MyTabData::stringForKey(std::string_view key, std::int64_t row) const {
+    return qv::stringForKey(mappingForRow(row), key, std::nullopt);
+}
+
+std::int64_t MyTabData::colForKey(std::string_view name) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (stringsAreEqual(keys_[i], std::string(name))) {
+            return static_cast<std::int64_t>(i);
+        }
+    }
+    return -1;
+}
+
+MyTabData::Text MyTabData::key(std::int64_t index) const {
+    if (index < 0 || std::cmp_greater_equal(index, keys_.size())) {
+        return std::nullopt;
+    }
+    return keys_[static_cast<std::size_t>(index)];
+}
+
+plat::Value MyTabData::firstColumn() const {
+    plat::Value column = plat::Value::array();
+    if (keys_.empty()) {
+        return column;
+    }
+    for (const plat::Value& record : rows().items()) {
+        // A spreadsheet row may lack the cell; an array cannot hold nil.
+        const plat::Value value = record.get(keys_.front());
+        column.append(value.isNil() ? plat::Value("") : value);
+    }
+    return column;
+}
+
+std::string MyTabData::description() const {
+    const plat::Value records = rows();
+    std::string out = "(";
+    const std::size_t count = std::min(records.size(), kDescribedRecords);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += i == 0 ? "\n    {\n" : ",\n    {\n";
+        for (const auto& [name, value] : records.at(i).entries()) {
+            const std::string* text = value.asString();
+            out += "        \"" + withDoubleQuotesEscaped(name) + "\" = \"" +
+                   withDoubleQuotesEscaped(text != nullptr ? *text : std::string()) + "\";\n";
+        }
+        out += "    }";
+    }
+    out += count == 0 ? ")" : "\n)";
+    return out;
+}
+
+void MyTabData::forgetColumns() {
+    // Columns of an earlier load would let a run go on against data that is gone.
+    keys_.clear();
+    numColsMismatch_ = false;
+    plat::Value kv = keyValues();
+    if (!kv.isNil()) {
+        kv.clear();
+    }
+}
+
+void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
+    path_ = path;
+    sheet_ = sheet;
+    modTimeNs_ = modTimeNanoseconds(path);
+    modTime_ = static_cast<double>(modTimeNs_) / 1e9;
+    {
+        std::lock_guard lock(valuesMutex_);
+        rows_ = plat::Value::array();
+    }
+    try {
+        if (!pathIsFile(path)) {
+            forgetColumns();
+            return;
+        }
+        const plat::XmlNode element = typeElementFor(path);
+        const plat::XmlNode bundleID =
+            element ? element.firstChildElement("bundleID") : plat::XmlNode();
+        if (bundleID && !bundleID.text().empty()) {
+            setupWithAppleScript(bundleID.text(), element, path);
+        } else {
+            setupWithTextFile(path);
+        }
+        modTimeNs_ = modTimeNanoseconds(path);
+        modTime_ = static_cast<double>(modTimeNs_) / 1e9;
+    } catch (const std::exception& e) {
+        msgBox(e);
+    }
+}
+
+void MyTabData::reloadWithSheet(const Text& sheet) {
+    if (path_) {
+        setupWithFile(*path_, sheet);
+    }
+}
+
+bool MyTabData::shallReload(const Text& path, const Text& sheet) {
+    if (!path || !path_ || *path != *path_) {
+        return true;
+    }
+    if (!sheet || !sheet_ || *sheet != *sheet_) {
+        return true;
+    }
+    return wasModified();
+}
+
+bool MyTabData::wasModified() {
+    if (!path_) {
+        return false;
+    }
+    if (modTimeNanoseconds(*path_) <= modTimeNs_) {
+        return false;
+    }
+    setupWithFile(*path_, sheet_);
+    return true;
+}
+
+void MyTabData::setupWithTextFile(const std::string& path) {
+    if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
+        throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
+                              " bytes, more than " + std::to_string(limits_.maxFileBytes));
+    }
+    // Text that can be neither read nor decoded counts as an empty file.
+    std::string text = stringWithContentsOfFile(path).value_or(std::string());
+    if (text.empty()) {
+        forgetColumns();
+    }
+    const char16_t separator = detectSeparator(text, classSeparator());
+    separator_ = plat::toUtf8(std::u16string(1, separator));
+    setupWithString(std::move(text), true); // decoded text is UTF-8
+}
+
+void MyTabData::setupWithString(std::string text) {
+    setupWithString(std::move(text), false);
+}
+
+void MyTabData::setupWithString(std::string text, bool textIsUtf8) {
+    numColsMismatch_ = false;
+    // A byte-order mark is no part of the first column's name.
+    if (text.starts_with(kUtf8Mark)) {
+        text.erase(0, 3);
+    }
+    const std::u16string unit = plat::toUtf16(separator_.value_or(std::string()));
+    const char separator = static_cast<char>(unit.empty() ? 0 : unit.front() & 0xFF);
+    if (keyValues().isNil()) {
+        RecordBuilder builder(*this);
+        tokenizeDelimitedText(
+            std::move(text), separator, limits_,
+            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); }, textIsUtf8);
+    } else {
+        KeyValueBuilder builder(*this);
+        tokenizeDelimitedText(
+            std::move(text), separator, limits_,
+            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); }, textIsUtf8);
+    }
+}
+
+void MyTabData::setupWithLines1(const std::vector<std::vector<std::string>>& lines) {
+    RecordBuilder builder(*this);
+    for (std::vector<std::string> cells : lines) {
+        builder.addLine(cells);
+    }
+}
+
+void MyTabData::setupWithLines2(const std::vector<std::vector<std::string>>& lines) {
+    KeyValueBuilder builder(*this);
+    for (std::vector<std::string> cells : lines) {
+        builder.addLine(cells);
+    }
+}
+
+void MyTabData::setupWithAppleScript(const std::string& bundleID, const plat::XmlNode& node,
+                                     const std::string& path) {
+    // No spreadsheet application answers here yet: as when none is installed for the type.
+    static_cast<void>(bundleID);
+    static_cast<void>(node);
+    static_cast<void>(path);
+    msgBox("excelErr");
+}
+
+} // namespace qv

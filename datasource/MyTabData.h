@@ -1,0 +1,123 @@
+#pragma once
+
+#include "datasource/TabDataLimits.h"
+#include "platform/core/Value.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+class XmlNode;
+}
+
+namespace qv {
+
+// The data source of a merge: the column names of a data file in file order and its records,
+// each a mutable dictionary (plat::Value) from column name to text. The records are shared with
+// whoever takes `rows` (the merge dictionary holds the same objects). A table reloads itself in
+// place when its file becomes newer.
+//
+// Used on the main thread; `rows`, `keyValues` and `numColsMismatch` may be read from anywhere.
+// Loads never throw: a failure while reading shows its description in an alert and keeps what
+// was read so far.
+class MyTabData {
+public:
+    using Text = std::optional<std::string>;
+    using Ptr = std::shared_ptr<MyTabData>;
+
+    // An empty table: no path, no records, no key-value mode.
+    static Ptr create(const TabDataLimits& limits = {});
+
+    // Factories. A nil path gives nullptr; otherwise the table loaded from the file.
+    static Ptr tabDataWithFile(const Text& path, const Text& sheet);
+    static Ptr tabDataWithFile(const Text& path);
+    // A table from text: separator TAB, the tokenizer on the text when it is not empty.
+    static Ptr tabDataWithString(const std::string& text);
+
+    void initWithFile(const std::string& path, const Text& sheet);
+    void initWithString(const std::string& text);
+
+    // The class-wide separator (one UTF-16 unit); 0 means detect, the default.
+    static void setSeparator(char16_t separator);
+    static char16_t classSeparator();
+
+    // Properties.
+    const Text& path() const { return path_; }
+    const std::optional<std::vector<std::string>>& sheets() const { return sheets_; }
+    const Text& sheet() const { return sheet_; }
+    double modTime() const { return modTime_; } // seconds since 1970; 0 without a file
+    const Text& separator() const { return separator_; }
+    const std::vector<std::string>& keys() const { return keys_; }
+    plat::Value rows() const;      // mutable array of records
+    plat::Value keyValues() const; // nil unless in key-value mode
+    bool numColsMismatch() const { return numColsMismatch_.load(); }
+
+    void setKeys(std::vector<std::string> keys) { keys_ = std::move(keys); }
+    // A mutable dictionary switches key-value mode on; nil switches it off.
+    void setKeyValues(plat::Value keyValues);
+    const TabDataLimits& limits() const { return limits_; }
+
+    // Access.
+    std::int64_t numberOfRows() const;                   // records, or keys in key-value mode
+    plat::Value mappingForRow(std::int64_t index) const; // nil outside 0 ..< numberOfRows
+    Text stringForKey(std::string_view key, std::int64_t row) const;
+    std::int64_t colForKey(std::string_view name) const; // first equal column, -1 when none
+    Text key(std::int64_t index) const;                  // nil outside the columns
+    plat::Value firstColumn() const;
+    std::string description() const; // at most the first 5 records
+
+    // Load and reload.
+    void setupWithFile(const std::string& path, const Text& sheet);
+    void reloadWithSheet(const Text& sheet);
+    // True when path or sheet differ from the table's (nil counts as different), else
+    // wasModified().
+    bool shallReload(const Text& path, const Text& sheet);
+    // Reloads and answers true when the file's modification time is later than at the last load.
+    bool wasModified();
+
+    // The delimited-text reader. These raise DataSourceError on input past the limits (and,
+    // in key-value mode, on a line of fewer than two cells); the load reports it.
+    void setupWithTextFile(const std::string& path);
+    void setupWithString(std::string text);
+    void setupWithLines1(const std::vector<std::vector<std::string>>& lines);
+    void setupWithLines2(const std::vector<std::vector<std::string>>& lines);
+
+    // Spreadsheet files, read through the application of the bundle identifier.
+    void setupWithAppleScript(const std::string& bundleID, const plat::XmlNode& node,
+                              const std::string& path);
+
+    // Only create() makes tables; the key keeps the constructor usable by make_shared alone.
+    class Key {
+        friend class MyTabData;
+        Key() = default;
+    };
+    MyTabData(Key, const TabDataLimits& limits) : limits_(limits) {}
+
+private:
+    class RecordBuilder;
+    class KeyValueBuilder;
+
+    void forgetColumns();
+    void setupWithString(std::string text, bool textIsUtf8);
+
+    Text path_;
+    std::optional<std::vector<std::string>> sheets_;
+    Text sheet_;
+    double modTime_ = 0;
+    std::int64_t modTimeNs_ = 0; // what wasModified compares: a double loses nanoseconds
+    Text separator_;
+    std::vector<std::string> keys_;
+    mutable std::mutex valuesMutex_; // guards the handles rows_ and keyValues_
+    plat::Value rows_ = plat::Value::array();
+    plat::Value keyValues_;
+    std::atomic<bool> numColsMismatch_{false};
+    TabDataLimits limits_;
+};
+
+} // namespace qv

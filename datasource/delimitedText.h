@@ -1,0 +1,38 @@
+#pragma once
+
+#include "datasource/TabDataLimits.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Delimited text: separator detection, the tokenizer and header names. The quoting rules are the
+// product's own, not RFC 4180: a quoted cell ends at the first quote that is followed by the
+// separator or a line end, and a doubled quote becomes one quote in every cell, quoted or not.
+namespace qv {
+
+constexpr char16_t kTab = 9;
+
+// The class-wide separator when it is not 0; otherwise the first TAB, comma, semicolon or "@"
+// before the first unit below 9 or a CR (a LF does not stop the search); TAB when there is none.
+char16_t detectSeparator(std::string_view text, char16_t classSeparator);
+
+// Receives each line's cells in order; it may move them out.
+using DelimitedLineSink = std::function<void(std::vector<std::string>& cells)>;
+
+// Splits text into lines of cells. Line ends (CR LF, LF or CR) become CR first, and a final CR
+// is added when missing; a CR inside a quoted cell stays in the cell. Cells whose bytes are not
+// UTF-8 are empty (textIsUtf8 says the caller has checked the whole text already). A line with
+// more cells than the limit raises DataSourceError. Runs in time linear in the text.
+void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
+                           const DelimitedLineSink& sink, bool textIsUtf8 = false);
+// The same, collecting the lines.
+std::vector<std::vector<std::string>> tokenizeDelimitedText(std::string text, char separator,
+                                                            const TabDataLimits& limits = {});
+
+// A header cell as a column name: blanks (U+0020) trimmed at both ends, then every CR and LF
+// removed. An empty result names no column.
+std::string cleanHeaderName(std::string_view cell);
+
+} // namespace qv

@@ -1,0 +1,405 @@
+#include "pdf/detail/PDFLoader.h"
+
+#include "pdf/MyPDFArray.h"
+#include "pdf/MyPDFDoc.h"
+#include "pdf/MyPDFStream.h"
+#include "pdf/PDFError.h"
+#include "pdf/detail/pdfAlert.h"
+#include "pdf/detail/streamData.h"
+#include "pdf/pdfReaders.h"
+
+#include "platform/core/OperationQueue.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace qv::detail {
+
+namespace {
+
+using plat::pdf::ObjectId;
+using plat::pdf::ObjectKind;
+
+// Adds size to total unless that passes cap.
+bool reserve(std::atomic<std::size_t>& total, std::size_t size, std::size_t cap) {
+    std::size_t used = total.load();
+    do {
+        if (size > cap || used > cap - size) {
+            return false;
+        }
+    } while (!total.compare_exchange_weak(used, used + size));
+    return true;
+}
+
+// A JPEG or JPEG 2000 image that came through more filters: its data is now the image's own,
+// so the file must name only the image filter (and its parameters, when it has any).
+void reduceToImageFilter(MyPDFStream& stream, std::int32_t format) {
+    const auto filters =
+        std::dynamic_pointer_cast<MyPDFArray>(stream.objectForKeyedSubscript("Filter"));
+    if (!filters) {
+        return;
+    }
+    const std::size_t count = filters->children().size();
+    std::shared_ptr<MyPDFObj> imageParams;
+    if (const auto parms =
+            std::dynamic_pointer_cast<MyPDFArray>(stream.objectForKeyedSubscript("DecodeParms"))) {
+        const auto all = parms->children();
+        if (count > 0 && all.size() >= count && all[count - 1]->isDictionary()) {
+            imageParams = all[count - 1];
+        }
+    } else if (count == 1) {
+        imageParams = stream.objectForKeyedSubscript("DecodeParms");
+    }
+    stream.setFilter(format == MyPDFStream::kJPEG ? "DCTDecode" : "JPXDecode");
+    if (imageParams) {
+        imageParams->setKey("DecodeParms");
+    }
+    stream.setObject(imageParams, "DecodeParms");
+}
+
+} // namespace
+
+PDFLoader::PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDFReadLimits& limits)
+    : doc_(doc), docRef_(docRef), limits_(limits) {}
+
+PDFLoader::~PDFLoader() {
+    for (const auto& stream : streams_) {
+        stream->setStreamRef(nullptr);
+    }
+}
+
+void PDFLoader::setupPDFObjects() {
+    try {
+        doc_.setInfo(pdfInfo());
+        auto catalog = MyPDFDictionary::create();
+        doc_.setCatalog(catalog);
+        const plat::pdf::Object catalogRef = docRef_.catalog();
+        if (const ObjectId id = catalogRef.id(); id.isIndirect()) {
+            objRefToObj_[id] = {catalog, true};
+        }
+        setupPDFObjectsWithDict(catalog, catalogRef);
+        setupPages();
+        doc_.rebuildObjectsList();
+        decodeStreams();
+        setupCustomObjs();
+    } catch (const std::exception& e) {
+        showPDFAlert(e.what());
+    } catch (...) {
+        showPDFAlert("unknown error while reading the PDF file");
+    }
+    objRefToObj_.clear();
+}
+
+std::shared_ptr<MyPDFDictionary> PDFLoader::pdfInfo() {
+    auto info = MyPDFDictionary::create();
+    const plat::pdf::Object infoRef = docRef_.info();
+    if (!infoRef.isNull()) {
+        if (const ObjectId id = infoRef.id(); id.isIndirect()) {
+            objRefToObj_[id] = {info, true};
+        }
+        container_ = info.get();
+        // One level only: Info's values are scalars in practice. A container left empty here is
+        // filled when the Catalog's walk meets it.
+        for (const Item& item : enumContainer(infoRef)) {
+            std::shared_ptr<MyPDFObj> object;
+            if (setupPDFObject(item.ref, item.key, object)) {
+                if (CacheEntry* entry = pdfObjFromCache(item.ref)) {
+                    entry->filled = false;
+                }
+            }
+        }
+        container_ = nullptr;
+    }
+    info->setString("7.20", "Quorvane");
+    return info;
+}
+
+void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
+                                        const plat::pdf::Object& ref) {
+    struct Frame {
+        std::shared_ptr<MyPDFObj> container;
+        std::vector<Item> items;
+        std::size_t next = 0;
+    };
+    // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
+    std::vector<Frame> stack;
+    stack.push_back({into, enumContainer(ref)});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Item item = std::move(top.items[top.next++]);
+        container_ = top.container.get();
+        std::shared_ptr<MyPDFObj> object;
+        if (!setupPDFObject(item.ref, item.key, object)) {
+            continue;
+        }
+        if (stack.size() >= limits_.maxDepth) {
+            throw PDFError("The PDF file nests its objects more than " +
+                           std::to_string(limits_.maxDepth) +
+                           " levels deep; it was read only up to that point.");
+        }
+        stack.push_back({std::move(object), enumContainer(item.ref)});
+    }
+    container_ = nullptr;
+}
+
+bool PDFLoader::setupPDFObject(const plat::pdf::Object& ref, const std::optional<std::string>& key,
+                               std::shared_ptr<MyPDFObj>& object) {
+    if (CacheEntry* cached = pdfObjFromCache(ref)) {
+        object = cached->object;
+        addObject(object, key);
+        const bool walk = !cached->filled && object->isContainer();
+        cached->filled = true;
+        return walk;
+    }
+    object = objWithObjRef(ref);
+    if (const ObjectId id = ref.id(); id.isIndirect()) {
+        objRefToObj_[id] = {object, true};
+    }
+    addObject(object, key);
+    return object->isContainer();
+}
+
+PDFLoader::CacheEntry* PDFLoader::pdfObjFromCache(const plat::pdf::Object& ref) {
+    const ObjectId id = ref.id();
+    if (!id.isIndirect()) {
+        return nullptr;
+    }
+    const auto found = objRefToObj_.find(id);
+    return found == objRefToObj_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<MyPDFObj> PDFLoader::objWithObjRef(const plat::pdf::Object& ref) {
+    if (++objectCount_ > limits_.maxObjects) {
+        throw PDFError("The PDF file holds more than " + std::to_string(limits_.maxObjects) +
+                       " objects; it was read only up to that point.");
+    }
+    std::shared_ptr<MyPDFObj> object = qv::objWithObjRef(ref);
+    if (ref.kind() == ObjectKind::kStream) {
+        auto stream = std::static_pointer_cast<MyPDFStream>(object);
+        streamRefs_.push_back(std::make_unique<plat::pdf::Object>(ref));
+        stream->setStreamRef(streamRefs_.back().get());
+        streams_.push_back(std::move(stream));
+    }
+    return object;
+}
+
+std::vector<PDFLoader::Item> PDFLoader::enumContainer(const plat::pdf::Object& ref) {
+    std::vector<Item> items;
+    if (ref.kind() == ObjectKind::kArray) {
+        for (plat::pdf::Object& element : arrayWithPDFArray(ref)) {
+            items.push_back({std::nullopt, std::move(element)});
+        }
+        return items;
+    }
+    for (auto& [key, value] : dictWithPDFDict(ref)) {
+        items.push_back({key, value});
+    }
+    return items;
+}
+
+void PDFLoader::addObject(const std::shared_ptr<MyPDFObj>& object,
+                          const std::optional<std::string>& key) {
+    if (!key) {
+        if (auto* array = dynamic_cast<MyPDFArray*>(container_)) {
+            array->addObject(object);
+        }
+        return;
+    }
+    auto* dictionary = dynamic_cast<MyPDFDictionary*>(container_);
+    if (dictionary == nullptr) {
+        return;
+    }
+    if (*key == "Parent") {
+        // The page-tree link; a Parent that is no dictionary links nothing.
+        if (auto parent = std::dynamic_pointer_cast<MyPDFDictionary>(object)) {
+            dictionary->setParent(parent);
+        }
+        return;
+    }
+    object->setKey(*key);
+    dictionary->setObject(object, *key);
+}
+
+void PDFLoader::addString(const std::shared_ptr<MyPDFObj>& object, const std::string& key) {
+    if (auto* dictionary = dynamic_cast<MyPDFDictionary*>(container_)) {
+        dictionary->setObject(object, key);
+    }
+}
+
+void PDFLoader::setupPages() {
+    auto pagesObj = std::dynamic_pointer_cast<MyPDFDictionary>(
+        doc_.catalog()->objectForKeyedSubscript("Pages"));
+    doc_.setPagesObj(pagesObj);
+    doc_.pages().clear();
+    if (pagesObj) {
+        addPages(pagesObj);
+    }
+}
+
+void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
+    struct Level {
+        std::vector<std::shared_ptr<MyPDFObj>> kids;
+        std::size_t next = 0;
+    };
+    const auto kidsOf = [](const MyPDFDictionary& dict) {
+        const auto kids = std::dynamic_pointer_cast<MyPDFArray>(dict.kids());
+        return kids ? kids->children() : std::vector<std::shared_ptr<MyPDFObj>>{};
+    };
+    // Every /Pages node is entered once: a tree that refers back to one of its own nodes
+    // would otherwise be walked for ever.
+    std::unordered_set<const MyPDFObj*> entered{node.get()};
+    std::vector<Level> stack;
+    stack.push_back({kidsOf(*node)});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        auto kid = std::dynamic_pointer_cast<MyPDFDictionary>(top.kids[top.next++]);
+        if (!kid) {
+            continue;
+        }
+        const auto type = kid->type();
+        if (type == "/Page") {
+            doc_.pages().push_back(std::move(kid));
+        } else if (type == "/Pages") {
+            if (!entered.insert(kid.get()).second) {
+                showPDFAlert("The page tree of the PDF file refers back to itself; the pages "
+                             "after that point were left out.");
+                return;
+            }
+            if (stack.size() >= limits_.maxPageTreeDepth) {
+                showPDFAlert("The page tree of the PDF file is more than " +
+                             std::to_string(limits_.maxPageTreeDepth) +
+                             " levels deep; the pages below were left out.");
+                return;
+            }
+            stack.push_back({kidsOf(*kid)});
+        }
+    }
+}
+
+void PDFLoader::decodeStreams() {
+    struct Job {
+        std::shared_ptr<MyPDFStream> stream;
+        DecodedStream result;
+        bool failed = false;
+    };
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::atomic<std::size_t> total{0};
+    const PDFReadLimits& limits = limits_;
+    {
+        plat::OperationQueue queue;
+        for (const auto& object : doc_.pdfObjs()) {
+            auto stream = std::dynamic_pointer_cast<MyPDFStream>(object);
+            if (!stream || stream->streamRef() == nullptr) {
+                continue;
+            }
+            // qpdf is not thread-safe: the bytes are fetched here, only decoding is parallel.
+            const auto* ref = static_cast<const plat::pdf::Object*>(stream->streamRef());
+            auto raw = ref->rawStreamData();
+            if (!raw) {
+                continue;
+            }
+            auto filters = streamFilters(*ref);
+            jobs.push_back(std::make_unique<Job>());
+            Job* job = jobs.back().get();
+            job->stream = std::move(stream);
+            const std::size_t index = jobs.size() - 1;
+            queue.addOperation(
+                [job, index, raw = std::move(*raw), filters = std::move(filters), &total, &limits] {
+                    try {
+                        if (limits.decodeHookForTesting) {
+                            limits.decodeHookForTesting(index);
+                        }
+                        plat::DecodeLimits capped = limits.decode;
+                        const std::size_t used = total.load();
+                        capped.maxOutputBytes =
+                            std::min(capped.maxOutputBytes, used < limits.maxTotalDecodedBytes
+                                                                ? limits.maxTotalDecodedBytes - used
+                                                                : std::size_t{0});
+                        DecodedStream decoded = decodeStreamData(raw, filters, capped);
+                        if (decoded.hasData &&
+                            !reserve(total, decoded.data.size(), limits.maxTotalDecodedBytes)) {
+                            decoded = DecodedStream{};
+                            decoded.tooLarge = true;
+                        }
+                        job->result = std::move(decoded);
+                    } catch (...) {
+                        job->result = DecodedStream{};
+                        job->failed = true;
+                    }
+                });
+        }
+        queue.waitUntilAllOperationsAreFinished();
+    }
+    std::size_t tooLarge = 0;
+    std::size_t failed = 0;
+    for (const auto& job : jobs) {
+        if (job->result.tooLarge) {
+            ++tooLarge;
+        }
+        if (job->failed) {
+            ++failed;
+        }
+        if (!job->result.hasData) {
+            continue;
+        }
+        const std::int32_t format = job->result.format;
+        job->stream->setData(std::move(job->result.data));
+        job->stream->setDataFormat(format);
+        if (format == MyPDFStream::kJPEG || format == MyPDFStream::kJPEG2000) {
+            reduceToImageFilter(*job->stream, format);
+        }
+    }
+    if (tooLarge > 0) {
+        showPDFAlert(std::to_string(tooLarge) +
+                     " streams of the PDF file decode to more data than allowed; they were left "
+                     "empty.");
+    }
+    if (failed > 0) {
+        showPDFAlert(std::to_string(failed) +
+                     " streams of the PDF file could not be decoded; they were left empty.");
+    }
+}
+
+void PDFLoader::setupCustomObjs() {
+    if (!doc_.xObjs()) {
+        return;
+    }
+    std::vector<std::shared_ptr<MyPDFObj>> colorSpaces;
+    std::unordered_set<const MyPDFObj*> seen;
+    const auto addColorSpaces = [&](const std::shared_ptr<MyPDFObj>& object) {
+        const auto add = [&](const std::shared_ptr<MyPDFObj>& space) {
+            if (space && seen.insert(space.get()).second) {
+                colorSpaces.push_back(space);
+            }
+        };
+        if (object->isArray()) {
+            add(object);
+        } else if (object->isDictionary()) {
+            for (const auto& value : object->childObjects()) {
+                add(value);
+            }
+        }
+    };
+    for (const auto& object : doc_.pdfObjs()) {
+        if (object->isXObj()) {
+            doc_.xObjs()->push_back(object);
+        } else if (object->isColorSpace()) {
+            addColorSpaces(object);
+        } else if (object->isFont()) {
+            doc_.fonts()->push_back(object);
+        }
+    }
+    for (const auto& space : colorSpaces) {
+        doc_.colorSpaces()->push_back(space);
+    }
+}
+
+} // namespace qv::detail

@@ -1,0 +1,115 @@
+#include "pdf/detail/streamData.h"
+
+#include "pdf/MyPDFStream.h"
+
+#include <utility>
+
+namespace qv::detail {
+
+namespace {
+
+bool readParam(const plat::pdf::Object& params, const char* key, int& out) {
+    const plat::pdf::Object value = params.entry(key);
+    if (value.isNull()) {
+        return true;
+    }
+    if (value.kind() != plat::pdf::ObjectKind::kInteger ||
+        !std::in_range<int>(value.integerValue())) {
+        return false;
+    }
+    out = static_cast<int>(value.integerValue());
+    return true;
+}
+
+// Parameters of one filter; null or absent gives the defaults.
+std::optional<plat::DecodeParams> paramsOf(const plat::pdf::Object& params) {
+    plat::DecodeParams out;
+    if (params.isNull()) {
+        return out;
+    }
+    if (params.kind() != plat::pdf::ObjectKind::kDictionary) {
+        return std::nullopt;
+    }
+    if (!readParam(params, "Predictor", out.predictor) ||
+        !readParam(params, "Colors", out.colors) ||
+        !readParam(params, "BitsPerComponent", out.bitsPerComponent) ||
+        !readParam(params, "Columns", out.columns) ||
+        !readParam(params, "EarlyChange", out.earlyChange)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<plat::StreamFilter>> streamFilters(const plat::pdf::Object& stream) {
+    const plat::pdf::Object dict = stream.streamDictionary();
+    const plat::pdf::Object filter = dict.entry("Filter");
+    const plat::pdf::Object parms = dict.entry("DecodeParms");
+    std::vector<plat::StreamFilter> out;
+    using plat::pdf::ObjectKind;
+    if (filter.isNull()) {
+        return out;
+    }
+    if (filter.kind() == ObjectKind::kName) {
+        auto params = paramsOf(parms);
+        if (!params) {
+            return std::nullopt;
+        }
+        out.push_back({filter.name(), *params});
+        return out;
+    }
+    if (filter.kind() != ObjectKind::kArray) {
+        return std::nullopt;
+    }
+    const std::vector<plat::pdf::Object> names = filter.elements();
+    const bool parmsByPosition = parms.kind() == ObjectKind::kArray;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].kind() != ObjectKind::kName) {
+            return std::nullopt;
+        }
+        // A lone dictionary beside a one-filter array still belongs to that filter.
+        const plat::pdf::Object p = parmsByPosition ? parms.element(i)
+                                    : i == 0        ? parms
+                                                    : plat::pdf::Object{};
+        auto params = paramsOf(p);
+        if (!params) {
+            return std::nullopt;
+        }
+        out.push_back({names[i].name(), *params});
+    }
+    return out;
+}
+
+DecodedStream decodeStreamData(std::span<const std::uint8_t> raw,
+                               const std::optional<std::vector<plat::StreamFilter>>& filters,
+                               const plat::DecodeLimits& limits) {
+    DecodedStream out;
+    const auto keepRaw = [&out, raw] {
+        out.data.assign(raw.begin(), raw.end());
+        out.format = MyPDFStream::kFiltered;
+        out.hasData = true;
+    };
+    if (!filters) {
+        keepRaw();
+        return out;
+    }
+    plat::DecodeResult result = plat::decodeStream(raw, *filters, limits);
+    switch (result.status) {
+    case plat::DecodeStatus::kOk:
+        out.data.assign(result.data.begin(), result.data.end());
+        out.format = static_cast<std::int32_t>(result.format);
+        out.hasData = true;
+        break;
+    case plat::DecodeStatus::kUnsupported:
+    case plat::DecodeStatus::kMalformed:
+        keepRaw();
+        break;
+    case plat::DecodeStatus::kTooLarge:
+        out.tooLarge = true;
+        break;
+    }
+    return out;
+}
+
+} // namespace qv::detail

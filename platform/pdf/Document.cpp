@@ -1,0 +1,129 @@
+#include "platform/pdf/Document.h"
+
+#include "platform/pdf/detail/ObjectState.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include <filesystem>
+#include <utility>
+
+namespace plat::pdf {
+
+namespace detail {
+
+struct DocumentState {
+    std::shared_ptr<QPDF> qpdf;
+    // processMemoryFile reads from here for the life of the document.
+    std::string memory;
+};
+
+} // namespace detail
+
+namespace {
+
+void tell(std::string* whyNot, std::string text) {
+    if (whyNot != nullptr) {
+        *whyNot = std::move(text);
+    }
+}
+
+// A parser that keeps quiet: warnings stay in the object, nothing reaches the console.
+std::shared_ptr<QPDF> quietParser() {
+    auto qpdf = std::make_shared<QPDF>();
+    auto logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    qpdf->setLogger(logger);
+    qpdf->setSuppressWarnings(true);
+    return qpdf;
+}
+
+// A file is usable only when its Catalog is a dictionary: everything else hangs from it.
+bool hasCatalog(QPDF& qpdf, std::string* whyNot) {
+    QPDFObjectHandle root = qpdf.getRoot();
+    if (!root.isDictionary()) {
+        tell(whyNot, "the file has no Catalog dictionary");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Document::Document(Token, std::shared_ptr<detail::DocumentState> state)
+    : state_(std::move(state)) {}
+
+Document::~Document() = default;
+
+template <typename Process>
+std::unique_ptr<Document> Document::parse(std::shared_ptr<detail::DocumentState> state,
+                                          Process&& process, std::string* whyNot) {
+    state->qpdf = quietParser();
+    try {
+        process(*state);
+        if (!hasCatalog(*state->qpdf, whyNot)) {
+            return nullptr;
+        }
+    } catch (const QPDFExc& e) {
+        tell(whyNot,
+             e.getErrorCode() == qpdf_e_password ? "the file is locked with a password" : e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        tell(whyNot, e.what());
+        return nullptr;
+    }
+    return std::make_unique<Document>(Token{}, std::move(state));
+}
+
+std::unique_ptr<Document> Document::open(const std::string& path, std::string* whyNot) {
+    std::error_code error;
+    // Only regular files: a folder cannot be read and a pipe could block the caller for ever.
+    if (!std::filesystem::is_regular_file(path, error)) {
+        tell(whyNot, std::filesystem::is_directory(path, error) ? "the path is a folder"
+                                                                : "the path is no regular file");
+        return nullptr;
+    }
+    // The empty password opens files that are encrypted without a user password.
+    return parse(
+        std::make_shared<detail::DocumentState>(),
+        [&path](detail::DocumentState& s) { s.qpdf->processFile(path.c_str(), ""); }, whyNot);
+}
+
+std::unique_ptr<Document> Document::openData(std::string bytes, std::string* whyNot) {
+    auto state = std::make_shared<detail::DocumentState>();
+    state->memory = std::move(bytes);
+    return parse(
+        std::move(state),
+        [](detail::DocumentState& s) {
+            s.qpdf->processMemoryFile("memory", s.memory.data(), s.memory.size(), "");
+        },
+        whyNot);
+}
+
+Object Document::catalog() const {
+    try {
+        return detail::ObjectState::wrap(state_->qpdf->getRoot(), state_->qpdf);
+    } catch (...) {
+        return Object{};
+    }
+}
+
+Object Document::info() const {
+    try {
+        QPDFObjectHandle info = state_->qpdf->getTrailer().getKey("/Info");
+        if (!info.isDictionary()) {
+            return Object{};
+        }
+        return detail::ObjectState::wrap(info, state_->qpdf);
+    } catch (...) {
+        return Object{};
+    }
+}
+
+bool Document::isEncrypted() const {
+    return state_->qpdf->isEncrypted();
+}
+
+} // namespace plat::pdf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/pdf/Object.h"
+
+#include <memory>
+#include <string>
+
+namespace plat::pdf {
+
+namespace detail {
+struct DocumentState;
+}
+
+// An open PDF file: parsing, repair of damaged cross-references and decryption with the empty
+// user password. Owns the parsed file; handles taken from it read as null once it is destroyed.
+// Not thread-safe: open, walk and fetch on one thread.
+class Document {
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    Document(Token, std::shared_ptr<detail::DocumentState> state);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Nothing when the path is no regular file, cannot be read, is no PDF (or damaged beyond
+    // repair), or is locked with a user password; why goes to whyNot when given.
+    static std::unique_ptr<Document> open(const std::string& path, std::string* whyNot = nullptr);
+    // The same over bytes in memory (tests, fuzzing).
+    static std::unique_ptr<Document> openData(std::string bytes, std::string* whyNot = nullptr);
+
+    // Always a dictionary.
+    Object catalog() const;
+    // Null when the file has no Info dictionary.
+    Object info() const;
+    bool isEncrypted() const;
+
+private:
+    template <typename Process>
+    static std::unique_ptr<Document> parse(std::shared_ptr<detail::DocumentState> state,
+                                           Process&& process, std::string* whyNot);
+
+    std::shared_ptr<detail::DocumentState> state_;
+};
+
+} // namespace plat::pdf

@@ -1,0 +1,340 @@
+#include "datasource/MyTabData.h"
+
+#include "datasource/DataSourceError.h"
+#include "foundation/strings.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/xml.h"
+#include "platform/ui/DefaultDriver.h"
+#include "platform/ui/ScopedDriver.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::MyTabData;
+using Keys = std::vector<std::string>;
+
+plat::Value record(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    plat::Value r = plat::Value::dictionary();
+    for (const auto& [k, v] : entries) {
+        r.set(k, plat::Value(v));
+    }
+    return r;
+}
+
+std::vector<plat::Value> records(const MyTabData& table) {
+    return table.rows().items();
+}
+
+class MyTabDataTest : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        qvtest::writeFile(p, bytes);
+        return p.string();
+    }
+    // The file's modification time moved on by a nanosecond: too little for seconds in a double.
+    static void touchByOneNanosecond(const std::string& path) {
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::nanoseconds(1));
+    }
+
+    fs::path dir_ = qvtest::makeTempDir("tab");
+    std::shared_ptr<plat::DefaultDriver> driver_ = std::make_shared<plat::DefaultDriver>();
+    plat::ScopedDriver scope_{driver_};
+};
+
+TEST_F(MyTabDataTest, HeaderAndRecords) {
+    struct Case {
+        const char* label;
+        std::string text;
+        Keys keys;
+        std::vector<plat::Value> rows;
+        bool mismatch;
+    };
+    const Case cases[] = {
+        {"plain", "a,b\n1,2\n", {"a", "b"}, {record({{"a", "1"}, {"b", "2"}})}, false},
+        {"blanks around names",
+         " a , b \n1,2",
+         {"a", "b"},
+         {record({{"a", "1"}, {"b", "2"}})},
+         false},
+        {"header of blanks drops its column",
+         "a,   ,c\n1,2,3",
+         {"a", "c"},
+         {record({{"a", "1"}, {"c", "3"}})},
+         false},
+        {"duplicate headers: the later cell wins",
+         "n,x,n\n1,2,3",
+         {"n", "x", "n"},
+         {record({{"n", "3"}, {"x", "2"}})},
+         false},
+        {"short line padded",
+         "a,b,c\n1",
+         {"a", "b", "c"},
+         {record({{"a", "1"}, {"b", ""}, {"c", ""}})},
+         true},
+        {"long line cut", "a,b\n1,2,3", {"a", "b"}, {record({{"a", "1"}, {"b", "2"}})}, true},
+        {"final empty line is an empty record",
+         "a;b\n1;2\n\n",
+         {"a", "b"},
+         {record({{"a", "1"}, {"b", "2"}}), record({{"a", ""}, {"b", ""}})},
+         true},
+        {"header only", "a\tb\n", {"a", "b"}, {}, false},
+        {"header cell with a quoted line break",
+         "\"first\nname\",b\nx,y",
+         {"firstname", "b"},
+         {record({{"firstname", "x"}, {"b", "y"}})},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = write("t.csv", c.text);
+        auto table = MyTabData::tabDataWithFile(path);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->keys(), c.keys);
+        EXPECT_EQ(records(*table), c.rows);
+        EXPECT_EQ(table->numColsMismatch(), c.mismatch);
+    }
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+}
+
+TEST_F(MyTabDataTest, ByteOrderMarkIsNoPartOfTheFirstName) {
+    const std::string path = write("bom.txt", "\xEF\xBB\xBFName;Ort\nM\xC3\xBCller;K\xC3\xB6ln\n");
+    auto table = MyTabData::tabDataWithFile(path);
+    EXPECT_EQ(table->keys(), (Keys{"Name", "Ort"}));
+    EXPECT_EQ(table->separator(), ";");
+    EXPECT_EQ(table->stringForKey("Name", 0), "M\xC3\xBCller");
+    EXPECT_EQ(table->colForKey("Name"), 0);
+
+    auto fromText = MyTabData::tabDataWithString("\xEF\xBB\xBF"
+                                                 "a\tb\n1\t2");
+    EXPECT_EQ(fromText->keys(), (Keys{"a", "b"}));
+}
+
+TEST_F(MyTabDataTest, EightBitFilesDecodeByTheUmlautGuess) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "Name\nA\xE4"
+                         "B\n"},
+        {"Mac Roman", "Name\nA\x8A"
+                      "B\n"},
+        {"UTF-8", "Name\nA\xC3\xA4"
+                  "B\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::tabDataWithFile(write("enc.txt", c.bytes));
+        EXPECT_EQ(table->stringForKey("Name", 0), "A\xC3\xA4"
+                                                  "B");
+    }
+}
+
+// The data-type list names types by their extension exactly: another case is delimited text.
+TEST_F(MyTabDataTest, ExtensionLookupIsExact) {
+    const fs::path bundle = dir_ / "Test.bundle";
+    fs::create_directories(bundle / "Resources");
+    qvtest::writeFile(
+        bundle / "Resources" / "MyTabData.xml",
+        "<types><csv/><sheet><bundleID>com.example.sheets</bundleID></sheet></types>");
+    const auto previous = qv::gBundle;
+    qv::gBundle = plat::Bundle::atPath(bundle);
+    ASSERT_TRUE(qv::gBundle);
+
+    auto upper = MyTabData::tabDataWithFile(write("data.SHEET", "a,b\n1,2\n"));
+    EXPECT_EQ(upper->keys(), (Keys{"a", "b"}));
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+
+    auto sheet = MyTabData::tabDataWithFile(write("data.sheet", "a,b\n1,2\n"));
+    EXPECT_EQ(sheet->numberOfRows(), 0);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].key, "excelErr");
+
+    auto unlisted = MyTabData::tabDataWithFile(write("data.dat", "a;b\n1;2\n"));
+    EXPECT_EQ(unlisted->keys(), (Keys{"a", "b"}));
+    auto bare = MyTabData::tabDataWithFile(write("data", "a;b\n1;2\n"));
+    EXPECT_EQ(bare->keys(), (Keys{"a", "b"}));
+    qv::gBundle = previous;
+}
+
+TEST_F(MyTabDataTest, Access) {
+    auto table = MyTabData::tabDataWithString("id\tname\n1\tAnna\n2\tBen\n");
+    EXPECT_EQ(table->numberOfRows(), 2);
+    EXPECT_TRUE(table->mappingForRow(-1).isNil());
+    EXPECT_TRUE(table->mappingForRow(2).isNil());
+    EXPECT_EQ(table->mappingForRow(1), record({{"id", "2"}, {"name", "Ben"}}));
+    EXPECT_EQ(table->stringForKey("name", 0), "Anna");
+    EXPECT_EQ(table->stringForKey("missing", 0), std::nullopt);
+    EXPECT_EQ(table->stringForKey("name", 5), std::nullopt);
+    EXPECT_EQ(table->colForKey("name"), 1);
+    EXPECT_EQ(table->colForKey("Name"), -1);
+    EXPECT_EQ(table->key(1), "name");
+    EXPECT_EQ(table->key(2), std::nullopt);
+    EXPECT_EQ(table->key(-1), std::nullopt);
+    EXPECT_EQ(table->firstColumn(), plat::Value::array({plat::Value("1"), plat::Value("2")}));
+    EXPECT_EQ(table->separator(), "\t");
+    EXPECT_EQ(table->description(), "(\n    {\n        \"id\" = \"1\";\n        \"name\" = "
+                                    "\"Anna\";\n    },\n    {\n        \"id\" = \"2\";\n"
+                                    "        \"name\" = \"Ben\";\n    }\n)");
+    EXPECT_EQ(MyTabData::tabDataWithString("")->description(), "()");
+
+    // The records are shared, not copied: what the merge takes is what the table holds.
+    EXPECT_TRUE(table->rows().at(0).isSameObject(table->mappingForRow(0)));
+    EXPECT_EQ(MyTabData::tabDataWithFile(std::nullopt), nullptr);
+}
+
+TEST_F(MyTabDataTest, DescriptionShowsAtMostFiveRecords) {
+    auto table = MyTabData::tabDataWithString("n\n1\n2\n3\n4\n5\n6\n7");
+    EXPECT_EQ(table->numberOfRows(), 7);
+    const std::string d = table->description();
+    EXPECT_NE(d.find("\"5\""), std::string::npos);
+    EXPECT_EQ(d.find("\"6\""), std::string::npos);
+}
+
+TEST_F(MyTabDataTest, MissingEmptyOrUnreadableFileLeavesNoColumns) {
+    const std::string good = write("good.csv", "a,b\n1,2\n");
+    struct Case {
+        const char* label;
+        std::string path;
+    };
+    const fs::path folder = dir_ / "folder.csv";
+    fs::create_directory(folder);
+    const Case cases[] = {
+        {"missing", (dir_ / "gone.csv").string()},
+        {"empty", write("empty.csv", "")},
+        {"a folder", folder.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::tabDataWithFile(good);
+        ASSERT_EQ(table->keys(), (Keys{"a", "b"}));
+        table->setupWithFile(c.path, std::nullopt);
+        EXPECT_TRUE(table->keys().empty());
+        EXPECT_EQ(table->numberOfRows(), 0);
+        EXPECT_TRUE(table->mappingForRow(0).isNil());
+        EXPECT_EQ(table->path(), c.path);
+    }
+    auto missing = MyTabData::tabDataWithFile((dir_ / "gone.csv").string());
+    EXPECT_EQ(missing->modTime(), 0);
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+}
+
+TEST_F(MyTabDataTest, ReloadOnModification) {
+    const std::string path = write("data.csv", "a,b\n1,2\n");
+    auto table = MyTabData::tabDataWithFile(path, std::string("Sheet1"));
+    EXPECT_GT(table->modTime(), 0);
+    EXPECT_FALSE(table->wasModified());
+    EXPECT_FALSE(table->shallReload(path, std::string("Sheet1")));
+    EXPECT_TRUE(table->shallReload(path, std::nullopt));
+    EXPECT_TRUE(table->shallReload(std::nullopt, std::string("Sheet1")));
+    EXPECT_TRUE(table->shallReload(path + "x", std::string("Sheet1")));
+    EXPECT_TRUE(table->shallReload(path, std::string("Sheet2")));
+
+    const auto before = fs::last_write_time(path);
+    qvtest::writeFile(path, "a,c\n3,4\n");
+    fs::last_write_time(path, before);
+    touchByOneNanosecond(path);
+    EXPECT_TRUE(table->wasModified());
+    EXPECT_EQ(table->keys(), (Keys{"a", "c"}));
+    EXPECT_EQ(records(*table), std::vector<plat::Value>{record({{"a", "3"}, {"c", "4"}})});
+    EXPECT_EQ(table->sheet(), "Sheet1");
+    EXPECT_FALSE(table->wasModified());
+
+    // A file that disappears is not newer; loading it again keeps nothing of it.
+    fs::remove(path);
+    EXPECT_FALSE(table->wasModified());
+    table->reloadWithSheet(std::string("Sheet1"));
+    EXPECT_TRUE(table->keys().empty());
+    EXPECT_EQ(table->numberOfRows(), 0);
+    EXPECT_EQ(table->modTime(), 0);
+}
+
+TEST_F(MyTabDataTest, ClassSeparatorOverridesDetection) {
+    const std::string path = write("pipe.txt", "a|b;c\n1|2;3\n");
+    MyTabData::setSeparator(u'|');
+    auto table = MyTabData::tabDataWithFile(path);
+    MyTabData::setSeparator(0);
+    EXPECT_EQ(table->keys(), (Keys{"a", "b;c"}));
+    EXPECT_EQ(MyTabData::tabDataWithFile(path)->keys(), (Keys{"a|b", "c"}));
+}
+
+TEST_F(MyTabDataTest, KeyValueMode) {
+    auto table = MyTabData::create();
+    table->setKeyValues(plat::Value::dictionary());
+    table->initWithString("k1\tv1\nk2\tv2\tignored\nk1\tlater\n");
+    EXPECT_EQ(table->keyValues(),
+              plat::Value::dictionary({{"k1", plat::Value("later")}, {"k2", plat::Value("v2")}}));
+    EXPECT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(table->rows().size(), 0u);
+
+    // A first line of one cell: nothing at all.
+    table->setupWithString("only\nk\tv\n");
+    EXPECT_EQ(table->keyValues().size(), 0u);
+
+    // A short line later on is a clear error, not a range fault; what came before stays.
+    EXPECT_THROW(table->setupWithString("k\tv\nshort\nz\tw\n"), qv::DataSourceError);
+    EXPECT_EQ(table->keyValues(), plat::Value::dictionary({{"k", plat::Value("v")}}));
+
+    const std::string path = write("kv.txt", "k\tv\n\nz\tw\n");
+    table->setupWithFile(path, std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_NE(driver_->transcript().alerts()[0].message.find("line 2 has fewer than 2 cells"),
+              std::string::npos);
+
+    table->setupWithLines2({{"a", "b"}, {"c", "d"}});
+    EXPECT_EQ(table->keyValues().size(), 2u);
+}
+
+TEST_F(MyTabDataTest, LimitsEndTheLoadWithAnAlert) {
+    qv::TabDataLimits limits;
+    limits.maxRecordCells = 4;
+    auto table = MyTabData::create(limits);
+    table->setupWithFile(write("big.csv", "a,b\n1,2\n3,4\n5,6\n"), std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].message, "the records hold more than 4 cells");
+    // What was read before the limit stays.
+    EXPECT_EQ(table->numberOfRows(), 2);
+
+    limits = {};
+    limits.maxFileBytes = 4;
+    auto small = MyTabData::create(limits);
+    small->setupWithFile(write("five.csv", "a,b,c"), std::nullopt);
+    EXPECT_EQ(driver_->transcript().alerts().size(), 2u);
+    EXPECT_EQ(small->numberOfRows(), 0);
+
+    limits = {};
+    limits.maxColumns = 2;
+    auto narrow = MyTabData::create(limits);
+    narrow->setupWithFile(write("wide.csv", "a,b,c\n1,2,3"), std::nullopt);
+    EXPECT_EQ(driver_->transcript().alerts().size(), 3u);
+}
+
+TEST_F(MyTabDataTest, LinesGiveHeaderAndRecords) {
+    auto table = MyTabData::create();
+    table->setupWithLines1({{"x", "y"}, {"1"}, {"2", "3"}});
+    EXPECT_EQ(table->keys(), (Keys{"x", "y"}));
+    EXPECT_EQ(records(*table), (std::vector<plat::Value>{record({{"x", "1"}, {"y", ""}}),
+                                                         record({{"x", "2"}, {"y", "3"}})}));
+    EXPECT_TRUE(table->numColsMismatch());
+}
+
+TEST(MyTabDataResource, ListsTheDelimitedTextExtensions) {
+    std::string error;
+    const auto doc = plat::parseXmlFile(QV_SOURCE_DIR "/resources/MyTabData.xml", &error);
+    ASSERT_TRUE(doc) << error;
+    Keys names;
+    for (const auto& element : doc.rootElement().childElements()) {
+        names.push_back(element.name());
+        EXPECT_FALSE(element.firstChildElement("bundleID"));
+    }
+    EXPECT_EQ(names, (Keys{"txt", "csv", "tab", "tsv", "text"}));
+}
+
+} // namespace
