@@ -14,6 +14,8 @@ namespace {
 // they were read; the DOCTYPE is skipped (no parse_doctype), and with it any internal subset.
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration;
+// Attribute values need nothing more: the printer writes their CR, LF and tab as references.
+constexpr unsigned kExactParseOptions = (kParseOptions | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
 
 bool setError(std::string* error, std::string why) {
     if (error != nullptr) {
@@ -52,14 +54,14 @@ bool withinLimits(const pugi::xml_document& doc, const XmlLimits& limits, std::s
 }
 
 XmlNode parse(std::string_view bytes, pugi::xml_encoding encoding, std::string* error,
-              const XmlLimits& limits) {
+              const XmlLimits& limits, unsigned options = kParseOptions) {
     if (bytes.size() > limits.maxBytes) {
         setError(error, "XML document is too large");
         return {};
     }
     auto tree = std::make_shared<detail::XmlTree>();
     const pugi::xml_parse_result result =
-        tree->doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
+        tree->doc.load_buffer(bytes.data(), bytes.size(), options, encoding);
     if (!result) {
         setError(error,
                  std::string(result.description()) + " at offset " + std::to_string(result.offset));
@@ -77,8 +79,10 @@ XmlNode parse(std::string_view bytes, pugi::xml_encoding encoding, std::string* 
 
 } // namespace
 
-XmlNode parseXmlText(std::string_view text, std::string* error, const XmlLimits& limits) {
-    return parse(text, pugi::encoding_utf8, error, limits);
+XmlNode parseXmlText(std::string_view text, std::string* error, const XmlLimits& limits,
+                     XmlText textMode) {
+    return parse(text, pugi::encoding_utf8, error, limits,
+                 textMode == XmlText::kExact ? kExactParseOptions : kParseOptions);
 }
 
 XmlNode parseXmlBytes(std::string_view bytes, std::string* error, const XmlLimits& limits) {
