@@ -4,9 +4,9 @@ add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor)
 if(QV_WERROR)
-    # GCC 12's maybe-uninitialized misfires on std::optional<std::string> in optimised builds:
-    # it stays visible, but does not fail the build.
-    target_compile_options(qv_warnings INTERFACE -Werror -Wno-error=maybe-uninitialized)
+    # GCC 12's maybe-uninitialized and restrict misfire on std::string code in optimised builds:
+    # they stay visible, but do not fail the build.
+    target_compile_options(qv_warnings INTERFACE -Werror -Wno-error=maybe-uninitialized -Wno-error=restrict)
 endif()
 # qpdf's headers stay on the old pointer holder unless told otherwise.
 target_compile_definitions(qv_warnings INTERFACE POINTERHOLDER_TRANSITION=4)

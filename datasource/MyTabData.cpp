@@ -2,8 +2,13 @@
 
 #include "datasource/DataSourceError.h"
 #include "datasource/delimitedText.h"
-#include "datasource/detail/tabDataServices.h"
+#include "foundation/alerts.h"
+#include "foundation/dictRecords.h"
+#include "foundation/pathUtils.h"
+#include "foundation/strings.h"
+#include "foundation/textUtils.h"
 #include "platform/core/XmlNode.h"
+#include "platform/core/fileSystem.h"
 #include "platform/core/utf.h"
 #include "platform/core/xml.h"
 
@@ -40,12 +45,22 @@ plat::XmlNode typeElementFor(const std::string& path) {
     if (!extension) {
         return {};
     }
-    const auto resource = detail::resourcePath(kTypesResource, kTypesResourceType);
+    const auto resource = pathForResource(kTypesResource, kTypesResourceType);
     if (!resource) {
         return {};
     }
     const plat::XmlNode root = plat::parseXmlFile(*resource).rootElement();
     return root ? root.firstChildElement(*extension) : plat::XmlNode();
+}
+
+// Modification time in nanoseconds since 1970; 0 when nothing is there. Seconds in a double
+// would miss a change within the same microsecond.
+std::int64_t modTimeNanoseconds(const std::string& path) {
+    const auto info = plat::fileInfo(path);
+    if (!info) {
+        return 0;
+    }
+    return info->modified.seconds * 1'000'000'000 + info->modified.nanoseconds;
 }
 
 std::string withDoubleQuotesEscaped(const std::string& text) {
@@ -202,7 +217,7 @@ void MyTabData::initWithString(const std::string& text) {
     try {
         setupWithString(text);
     } catch (const std::exception& e) {
-        detail::showExceptionAlert(e);
+        msgBox(e);
     }
 }
 
@@ -243,12 +258,12 @@ plat::Value MyTabData::mappingForRow(std::int64_t index) const {
 }
 
 MyTabData::Text MyTabData::stringForKey(std::string_view key, std::int64_t row) const {
-    return detail::recordString(mappingForRow(row), key);
+    return qv::stringForKey(mappingForRow(row), key, std::nullopt);
 }
 
 std::int64_t MyTabData::colForKey(std::string_view name) const {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (detail::textsEqual(keys_[i], name)) {
+        if (stringsAreEqual(keys_[i], std::string(name))) {
             return static_cast<std::int64_t>(i);
         }
     }
@@ -305,14 +320,14 @@ void MyTabData::forgetColumns() {
 void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
     path_ = path;
     sheet_ = sheet;
-    modTimeNs_ = detail::modTimeNanoseconds(path);
+    modTimeNs_ = modTimeNanoseconds(path);
     modTime_ = static_cast<double>(modTimeNs_) / 1e9;
     {
         std::lock_guard lock(valuesMutex_);
         rows_ = plat::Value::array();
     }
     try {
-        if (!detail::itemExistsAt(path)) {
+        if (!pathIsFile(path)) {
             forgetColumns();
             return;
         }
@@ -324,10 +339,10 @@ void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
         } else {
             setupWithTextFile(path);
         }
-        modTimeNs_ = detail::modTimeNanoseconds(path);
+        modTimeNs_ = modTimeNanoseconds(path);
         modTime_ = static_cast<double>(modTimeNs_) / 1e9;
     } catch (const std::exception& e) {
-        detail::showExceptionAlert(e);
+        msgBox(e);
     }
 }
 
@@ -351,7 +366,7 @@ bool MyTabData::wasModified() {
     if (!path_) {
         return false;
     }
-    if (detail::modTimeNanoseconds(*path_) <= modTimeNs_) {
+    if (modTimeNanoseconds(*path_) <= modTimeNs_) {
         return false;
     }
     setupWithFile(*path_, sheet_);
@@ -359,21 +374,25 @@ bool MyTabData::wasModified() {
 }
 
 void MyTabData::setupWithTextFile(const std::string& path) {
-    if (const auto size = detail::fileSizeAt(path); size && *size > limits_.maxFileBytes) {
-        throw DataSourceError(path + ": the file has " + std::to_string(*size) +
+    if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
+        throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
                               " bytes, more than " + std::to_string(limits_.maxFileBytes));
     }
     // Text that can be neither read nor decoded counts as an empty file.
-    std::string text = detail::readDataFileText(path).value_or(std::string());
+    std::string text = stringWithContentsOfFile(path).value_or(std::string());
     if (text.empty()) {
         forgetColumns();
     }
     const char16_t separator = detectSeparator(text, classSeparator());
     separator_ = plat::toUtf8(std::u16string(1, separator));
-    setupWithString(std::move(text));
+    setupWithString(std::move(text), true); // decoded text is UTF-8
 }
 
 void MyTabData::setupWithString(std::string text) {
+    setupWithString(std::move(text), false);
+}
+
+void MyTabData::setupWithString(std::string text, bool textIsUtf8) {
     numColsMismatch_ = false;
     // A byte-order mark is no part of the first column's name.
     if (text.starts_with(kUtf8Mark)) {
@@ -385,12 +404,12 @@ void MyTabData::setupWithString(std::string text) {
         RecordBuilder builder(*this);
         tokenizeDelimitedText(
             std::move(text), separator, limits_,
-            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); });
+            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); }, textIsUtf8);
     } else {
         KeyValueBuilder builder(*this);
         tokenizeDelimitedText(
             std::move(text), separator, limits_,
-            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); });
+            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); }, textIsUtf8);
     }
 }
 
@@ -414,7 +433,7 @@ void MyTabData::setupWithAppleScript(const std::string& bundleID, const plat::Xm
     static_cast<void>(bundleID);
     static_cast<void>(node);
     static_cast<void>(path);
-    detail::showKeyAlert("excelErr");
+    msgBox("excelErr");
 }
 
 } // namespace qv

@@ -104,6 +104,7 @@ private:
     class KeyValueBuilder;
 
     void forgetColumns();
+    void setupWithString(std::string text, bool textIsUtf8);
 
     Text path_;
     std::optional<std::vector<std::string>> sheets_;

@@ -16,16 +16,26 @@ constexpr char kQuote = '"';
 
 // CR LF and LF become CR, in place; a final CR is appended when missing.
 void normalizeLineEnds(std::string& text) {
-    if (text.find(kLF) != std::string::npos) {
-        std::size_t out = 0;
-        for (std::size_t in = 0; in < text.size(); ++in) {
-            char c = text[in];
-            if (c == kLF) {
-                c = kCR;
-            } else if (c == kCR && in + 1 < text.size() && text[in + 1] == kLF) {
-                ++in;
+    std::size_t lf = text.find(kLF);
+    if (lf != std::string::npos) {
+        // Compacts in place, jumping from one LF to the next; `before` is the byte the input
+        // had before the current LF (the output may already have overwritten it).
+        std::size_t out = lf;
+        std::size_t in = lf;
+        char before = lf > 0 ? text[lf - 1] : kLF;
+        while (in < text.size()) {
+            if (before != kCR) { // after a CR, the CR already written stands for CR LF
+                text[out++] = kCR;
             }
-            text[out++] = c;
+            ++in;
+            const std::size_t next = text.find(kLF, in);
+            const std::size_t stop = next == std::string::npos ? text.size() : next;
+            before = stop > in ? text[stop - 1] : kLF;
+            if (out != in) {
+                std::memmove(text.data() + out, text.data() + in, stop - in);
+            }
+            out += stop - in;
+            in = stop;
         }
         text.resize(out);
     }
@@ -172,10 +182,10 @@ char16_t detectSeparator(std::string_view text, char16_t classSeparator) {
 }
 
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
-                           const DelimitedLineSink& sink) {
+                           const DelimitedLineSink& sink, bool textIsUtf8) {
     normalizeLineEnds(text);
     // A whole text that is UTF-8 has only UTF-8 cells: cells end at ASCII bytes.
-    const bool allValid = plat::isValidUtf8(text);
+    const bool allValid = textIsUtf8 || plat::isValidUtf8(text);
     Tokenizer(text, separator, allValid, limits, sink).run();
 }
 

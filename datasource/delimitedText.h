@@ -23,10 +23,10 @@ using DelimitedLineSink = std::function<void(std::vector<std::string>& cells)>;
 
 // Splits text into lines of cells. Line ends (CR LF, LF or CR) become CR first, and a final CR
 // is added when missing; a CR inside a quoted cell stays in the cell. Cells whose bytes are not
-// UTF-8 are empty. A line with more cells than the limit raises DataSourceError.
-// Runs in time linear in the text.
+// UTF-8 are empty (textIsUtf8 says the caller has checked the whole text already). A line with
+// more cells than the limit raises DataSourceError. Runs in time linear in the text.
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
-                           const DelimitedLineSink& sink);
+                           const DelimitedLineSink& sink, bool textIsUtf8 = false);
 // The same, collecting the lines.
 std::vector<std::vector<std::string>> tokenizeDelimitedText(std::string text, char separator,
                                                             const TabDataLimits& limits = {});

@@ -42,16 +42,6 @@ std::string loginName() {
     return {};
 }
 
-void alertForCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        detail::showPDFAlert(e.what());
-    } catch (...) {
-        detail::showPDFAlert("unknown error");
-    }
-}
-
 } // namespace
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc() {
@@ -186,7 +176,7 @@ bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& object
         }
         return true;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }
@@ -232,7 +222,7 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
         writeTrailer(out.bytes, count, xrefStart);
         out.complete = allObjects;
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         out.complete = false;
     }
     return out;
@@ -251,7 +241,7 @@ bool MyPDFDoc::writeToFile(const std::string& path) {
         }
         return detail::writeFileAtomically(path, out.bytes);
     } catch (...) {
-        alertForCurrentException();
+        detail::showPDFAlertForCurrentException();
         return false;
     }
 }
@@ -271,12 +261,16 @@ std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
 }
 
 void MyPDFDoc::releaseGraph() {
+    releaseGraph({});
+}
+
+void MyPDFDoc::releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
     pages_.clear();
     pdfObjs_.clear();
     pagesObj_.reset();
-    MyPDFObj::releaseGraph(root_);
-    MyPDFObj::releaseGraph(catalog_);
-    MyPDFObj::releaseGraph(info_);
+    MyPDFObj::releaseGraph(root_, keep);
+    MyPDFObj::releaseGraph(catalog_, keep);
+    MyPDFObj::releaseGraph(info_, keep);
     catalog_.reset();
     info_.reset();
 }

@@ -6,12 +6,15 @@
 #include "platform/pdf/Document.h"
 
 #include <cstdarg>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
+
+class MyPDFStream;
 
 // A PDF document held as an object graph: Info, the Catalog with the page tree, and the pages in
 // document order. Written as a whole new file every time: header, every container once as an
@@ -108,10 +111,37 @@ public:
     // Loads the PDF at path and writes it back there; the path. The flag has no effect.
     static std::string doMyPDF(const std::string& path, bool flag);
 
+    // Position for addPageWithRect: after the last page.
+    static constexpr std::size_t kAtEnd = std::numeric_limits<std::size_t>::max();
+
+    // The page-tree root's "Count" (0 without a root).
+    std::int64_t numberOfPages() const;
+    // Rebuilds the page tree from pages: flat when groupSize is 0 or not below the page count,
+    // otherwise intermediate nodes of groupSize pages each (the last one holds the rest).
+    void rebuildPageList(std::size_t groupSize);
+    // A node under root holding the first n pages of the list, which are taken off it.
+    static std::shared_ptr<MyPDFDictionary>
+    kidsObjectForPages(const std::shared_ptr<MyPDFDictionary>& root,
+                       std::vector<std::shared_ptr<MyPDFDictionary>>& list, std::size_t n);
+    // A new page with MediaBox and CropBox rect, empty content and resources, appended to the
+    // root's Kids and put into pages at pos (kAtEnd, or any position past the end: appended).
+    // Nothing when the document has no page tree.
+    std::shared_ptr<MyPDFDictionary> addPageWithRect(const MyPDFRect& rect,
+                                                     std::size_t pos = kAtEnd);
+    // A form XObject drawing the page: BBox its crop box, its content (streams joined by line
+    // feeds) and its resources (the same object; inherited ones when it has none of its own).
+    static std::shared_ptr<MyPDFStream>
+    formForPageObj(const std::shared_ptr<MyPDFDictionary>& page);
+    // The form of page index with the page's trim box as "TrimBox"; nothing past the last page.
+    std::shared_ptr<MyPDFStream> formForPageNum(std::size_t index) const;
+
     // Breaks the reference cycles file content can make: empties every container of the
     // document, drops Info, Catalog and pages. Call when neither this document nor any object
     // taken from it (pages appended elsewhere included) is used any more.
     void releaseGraph();
+    // The same, except that every container reachable from keep stays as it is: for taking a
+    // form out of a document that is then dropped.
+    void releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep);
 
 private:
     struct Output {

@@ -89,11 +89,27 @@ bool MyPDFObj::walkContainers(const std::shared_ptr<MyPDFObj>& root,
 }
 
 void MyPDFObj::releaseGraph(const std::shared_ptr<MyPDFObj>& root) {
+    releaseGraph(root, {});
+}
+
+void MyPDFObj::releaseGraph(const std::shared_ptr<MyPDFObj>& root,
+                            const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
     if (!root || !root->isContainer()) {
         return;
     }
+    // Everything the kept objects reach counts as visited, so the walk neither reports nor
+    // enters it.
+    std::unordered_set<const MyPDFObj*> visited;
+    const MyPDFEnumProc ignore = [](const std::shared_ptr<MyPDFObj>&, void*) { return true; };
+    for (const auto& kept : keep) {
+        if (kept && kept->isContainer() && visited.insert(kept.get()).second) {
+            walkContainers(kept, visited, ignore, nullptr);
+        }
+    }
+    if (!visited.insert(root.get()).second) {
+        return;
+    }
     std::vector<std::shared_ptr<MyPDFObj>> containers{root};
-    std::unordered_set<const MyPDFObj*> visited{root.get()};
     walkContainers(
         root, visited,
         [&containers](const std::shared_ptr<MyPDFObj>& container, void*) {

@@ -80,6 +80,9 @@ public:
     // Empties every container reachable from root (root included) and clears parent links, so
     // that reference cycles from file content are freed. Only for a graph nobody uses any more.
     static void releaseGraph(const std::shared_ptr<MyPDFObj>& root);
+    // The same, leaving alone every container reachable from keep (keep included).
+    static void releaseGraph(const std::shared_ptr<MyPDFObj>& root,
+                             const std::vector<std::shared_ptr<MyPDFObj>>& keep);
 
 protected:
     struct Token {

@@ -1,5 +1,6 @@
 #include "pdf/detail/pdfAlert.h"
 
+#include <exception>
 #include <utility>
 
 namespace qv::detail {
@@ -16,6 +17,16 @@ PDFAlertSink& sink() {
 void showPDFAlert(const std::string& text) {
     if (sink()) {
         sink()(text);
+    }
+}
+
+void showPDFAlertForCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        showPDFAlert(e.what());
+    } catch (...) {
+        showPDFAlert("unknown error");
     }
 }
 

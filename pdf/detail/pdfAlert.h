@@ -11,6 +11,9 @@ using PDFAlertSink = std::function<void(const std::string& text)>;
 
 void showPDFAlert(const std::string& text);
 
+// Shows the exception being handled (call inside a catch block).
+void showPDFAlertForCurrentException();
+
 // Returns the previous sink.
 PDFAlertSink setPDFAlertSink(PDFAlertSink sink);
 

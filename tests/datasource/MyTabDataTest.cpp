@@ -1,6 +1,8 @@
 #include "datasource/MyTabData.h"
 
 #include "datasource/DataSourceError.h"
+#include "foundation/strings.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/xml.h"
 #include "platform/ui/DefaultDriver.h"
 #include "platform/ui/ScopedDriver.h"
@@ -112,6 +114,54 @@ TEST_F(MyTabDataTest, ByteOrderMarkIsNoPartOfTheFirstName) {
     auto fromText = MyTabData::tabDataWithString("\xEF\xBB\xBF"
                                                  "a\tb\n1\t2");
     EXPECT_EQ(fromText->keys(), (Keys{"a", "b"}));
+}
+
+TEST_F(MyTabDataTest, EightBitFilesDecodeByTheUmlautGuess) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "Name\nA\xE4"
+                         "B\n"},
+        {"Mac Roman", "Name\nA\x8A"
+                      "B\n"},
+        {"UTF-8", "Name\nA\xC3\xA4"
+                  "B\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::tabDataWithFile(write("enc.txt", c.bytes));
+        EXPECT_EQ(table->stringForKey("Name", 0), "A\xC3\xA4"
+                                                  "B");
+    }
+}
+
+// The data-type list names types by their extension exactly: another case is delimited text.
+TEST_F(MyTabDataTest, ExtensionLookupIsExact) {
+    const fs::path bundle = dir_ / "Test.bundle";
+    fs::create_directories(bundle / "Resources");
+    qvtest::writeFile(
+        bundle / "Resources" / "MyTabData.xml",
+        "<types><csv/><sheet><bundleID>com.example.sheets</bundleID></sheet></types>");
+    const auto previous = qv::gBundle;
+    qv::gBundle = plat::Bundle::atPath(bundle);
+    ASSERT_TRUE(qv::gBundle);
+
+    auto upper = MyTabData::tabDataWithFile(write("data.SHEET", "a,b\n1,2\n"));
+    EXPECT_EQ(upper->keys(), (Keys{"a", "b"}));
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+
+    auto sheet = MyTabData::tabDataWithFile(write("data.sheet", "a,b\n1,2\n"));
+    EXPECT_EQ(sheet->numberOfRows(), 0);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].key, "excelErr");
+
+    auto unlisted = MyTabData::tabDataWithFile(write("data.dat", "a;b\n1;2\n"));
+    EXPECT_EQ(unlisted->keys(), (Keys{"a", "b"}));
+    auto bare = MyTabData::tabDataWithFile(write("data", "a;b\n1;2\n"));
+    EXPECT_EQ(bare->keys(), (Keys{"a", "b"}));
+    qv::gBundle = previous;
 }
 
 TEST_F(MyTabDataTest, Access) {

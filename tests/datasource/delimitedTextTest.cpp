@@ -42,6 +42,7 @@ TEST(DelimitedText, TokenizerFollowsTheQuotingRules) {
         {"final empty line", "a\n\n", ',', {{"a"}, {""}}},
         {"no final line end", "a;b\nc;d", ';', {{"a", "b"}, {"c", "d"}}},
         {"mixed line ends", "a\r\nb\nc\rd", ',', {{"a"}, {"b"}, {"c"}, {"d"}}},
+        {"runs of line ends", "\na\n\r\n\nb\r\n\r\n", ',', {{""}, {"a"}, {""}, {""}, {"b"}, {""}}},
         {"CR LF inside quotes becomes CR", "\"a\r\nb\"\r\nc", ',', {{"a\rb"}, {"c"}}},
         {"tab separated", "a\t\"b\tc\"\n", '\t', {{"a", "b\tc"}}},
         {"umlauts", "\xC3\xA4,\"\xC3\xB6\"", ',', {{"\xC3\xA4", "\xC3\xB6"}}},

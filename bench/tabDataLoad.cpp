@@ -1,0 +1,167 @@
+// Loads a generated 100 MB delimited-text file through MyTabData and reads the same file with
+// Python's csv module in the same run, printing both throughputs and their ratio.
+// The file is made at run time in a private temporary folder and removed afterwards.
+//   bench_tabDataLoad [MEGABYTES]   (default 100)
+
+#include "datasource/MyTabData.h"
+#include "platform/core/childProcess.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColumns = 20;
+constexpr int kRuns = 3;
+
+// Cells of every kind the reader meets: plain, umlauts, quoted with separators and doubled
+// quotes, quoted line breaks, empty. The quoting is such that RFC 4180 readers agree.
+std::string cell(int row, int column) {
+    switch ((row + column) % 8) {
+    case 0:
+        return std::to_string(row * 31 + column);
+    case 1:
+        return "M\xC3\xBCller-L\xC3\xBC"
+               "denscheid";
+    case 2:
+        return "\"Stra\xC3\x9F"
+               "e " +
+               std::to_string(row % 300) + "; K\xC3\xB6ln\"";
+    case 3:
+        return "\"Er sagt \"\"gr\xC3\xBC\xC3\x9F Gott\"\" und geht\"";
+    case 4:
+        return "";
+    case 5:
+        return "\"Zeile eins\nZeile zwei\"";
+    case 6:
+        return "Gr\xC3\xB6\xC3\x9F"
+               "e " +
+               std::to_string(column) + " \xC3\x84rger \xC3\x96l";
+    default:
+        return "plain text value " + std::to_string(row);
+    }
+}
+
+std::uint64_t generate(const fs::path& path, std::uint64_t targetBytes) {
+    std::ofstream out(path, std::ios::binary);
+    std::string line;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c > 0) {
+            line += ';';
+        }
+        line += "Spalte";
+        line += std::to_string(c + 1);
+    }
+    line += "\r\n";
+    std::uint64_t written = 0;
+    for (int row = 0; written < targetBytes; ++row) {
+        out << line;
+        written += line.size();
+        line.clear();
+        for (int c = 0; c < kColumns; ++c) {
+            if (c > 0) {
+                line += ';';
+            }
+            line += cell(row, c);
+        }
+        line += "\r\n";
+    }
+    return written;
+}
+
+constexpr const char* kPythonReader = R"(
+import csv, sys, time
+path, mode = sys.argv[1], sys.argv[2]
+best = None
+for _ in range(int(sys.argv[3])):
+    start = time.perf_counter()
+    with open(path, encoding='utf-8', newline='') as f:
+        reader = csv.DictReader(f, delimiter=';') if mode == 'dict' else csv.reader(f, delimiter=';')
+        n = sum(1 for _ in reader)
+    t = time.perf_counter() - start
+    best = t if best is None or t < best else best
+print(best, n)
+)";
+
+struct PythonRun {
+    double seconds = 0;
+    bool ok = false;
+};
+
+PythonRun runPython(const fs::path& file, const char* mode) {
+    const auto python = plat::findExecutable("python3");
+    if (!python) {
+        return {};
+    }
+    const auto done = plat::runProcess(
+        *python, {"-c", kPythonReader, file.string(), mode, std::to_string(kRuns)});
+    if (!done || !done->succeeded()) {
+        return {};
+    }
+    PythonRun run;
+    const std::string& out = done->standardOutput;
+    const auto [end, ec] = std::from_chars(out.data(), out.data() + out.size(), run.seconds);
+    run.ok = ec == std::errc() && run.seconds > 0;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t megabytes = 100;
+    if (argc > 1) {
+        const std::string_view arg(argv[1]);
+        if (std::from_chars(arg.data(), arg.data() + arg.size(), megabytes).ec != std::errc() ||
+            megabytes == 0) {
+            std::fprintf(stderr, "usage: %s [MEGABYTES]\n", argv[0]);
+            return 1;
+        }
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/qv-bench-tabdata-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder(pattern);
+    const fs::path file = folder / "data.csv";
+    const std::uint64_t bytes = generate(file, megabytes << 20);
+    const double mb = static_cast<double>(bytes) / (1 << 20);
+
+    double best = 0;
+    std::int64_t records = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto table = qv::MyTabData::tabDataWithFile(file.string());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        records = table->numberOfRows();
+        if (i == 0 || took.count() < best) {
+            best = took.count();
+        }
+    }
+    std::printf("file: %.1f MB, %d columns, %lld records (best of %d runs)\n", mb, kColumns,
+                static_cast<long long>(records), kRuns);
+    std::printf("MyTabData load:         %8.1f MB/s\n", mb / best);
+    for (const char* mode : {"reader", "dict"}) {
+        const PythonRun py = runPython(file, mode);
+        if (!py.ok) {
+            std::printf("Python csv.%-13s not available\n", mode);
+            continue;
+        }
+        std::printf("Python csv.%-12s %8.1f MB/s   ratio MyTabData / Python: %.2f\n",
+                    mode == std::string("dict") ? "DictReader:" : "reader:", mb / py.seconds,
+                    py.seconds / best);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "Verb.h"
+
+#include "pdf/pdfJoin.h"
+
+#include <charconv>
+#include <vector>
+
+namespace {
+
+std::size_t groupSize(const std::string& text) {
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) {
+        throw VerbError{"--group needs a page count: " + text};
+    }
+    return value;
+}
+
+const VerbRegistrar kPdfJoin{
+    {"pdf-join",
+     "pdf-join OUT IN... [--bg BG...] [--group N]  join PDF files, backgrounds laid under",
+     [](std::span<const std::string> args) {
+         if (args.empty()) {
+             throw VerbError{"expected OUT and at least one IN"};
+         }
+         std::vector<std::string> inputs;
+         std::vector<std::string> backgrounds;
+         std::size_t group = 0;
+         bool inBackgrounds = false;
+         for (std::size_t i = 1; i < args.size(); ++i) {
+             if (args[i] == "--bg") {
+                 inBackgrounds = true;
+             } else if (args[i] == "--group") {
+                 if (++i == args.size()) {
+                     throw VerbError{"--group needs a page count"};
+                 }
+                 group = groupSize(args[i]);
+             } else if (inBackgrounds) {
+                 backgrounds.push_back(args[i]);
+             } else {
+                 inputs.push_back(args[i]);
+             }
+         }
+         if (inputs.empty()) {
+             throw VerbError{"expected at least one IN"};
+         }
+         const auto result = qv::joinPDFFiles(inputs, backgrounds, group, args[0]);
+         if (!result.written) {
+             throw VerbError{result.error};
+         }
+         return 0;
+     }}};
+
+} // namespace
