@@ -14,6 +14,15 @@ constexpr std::string_view kSheet = "sheet";
 constexpr std::string_view kMode = "mode";
 constexpr std::string_view kPDFStyle = "pdfStyle";
 
+// Sets the entry unless it holds an equal text already; true when the node changed.
+bool changeEntry(const XmlElement& node, std::string_view key, const Text& value) {
+    if (stringsAreEqual(value, stringForKey(node, key, std::nullopt))) {
+        return false;
+    }
+    setStringForKey(node, key, value);
+    return true;
+}
+
 XmlElement loadNode(const host::UIDRef& object) {
     const Text stored = stringForKey(object, kDataNodeKey, std::nullopt);
     XmlElement node = stored ? nodeWithLabelText(*stored) : XmlElement();
@@ -59,11 +68,9 @@ Text stringForDoc(const host::UIDRef& doc, std::string_view key, Text def) {
 
 void setStringForDoc(const host::UIDRef& doc, std::string_view key, const Text& value) {
     const XmlElement node = nodeForDoc(doc);
-    if (stringsAreEqual(value, stringForKey(node, key, std::nullopt))) {
-        return;
+    if (changeEntry(node, key, value)) {
+        setNodeForDoc(doc, node);
     }
-    setStringForKey(node, key, value);
-    setNodeForDoc(doc, node);
 }
 
 void setStringForDoc(const host::UIDRef& doc, std::string_view key, const char* value) {
@@ -126,11 +133,9 @@ std::string stringForFrameKey(const host::UIDRef& item, std::string_view key) {
 
 void setStringForFrameKey(const host::UIDRef& item, std::string_view key, const Text& value) {
     const XmlElement node = nodeForFrame(item);
-    if (stringsAreEqual(value, stringForKey(node, key, std::nullopt))) {
-        return;
+    if (changeEntry(node, key, value)) {
+        setNodeForFrame(item, node);
     }
-    setStringForKey(node, key, value);
-    setNodeForFrame(item, node);
 }
 
 std::int64_t frameNumberForFrame(const host::UIDRef& item) {

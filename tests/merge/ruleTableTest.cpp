@@ -1,19 +1,11 @@
 #include "merge/ruleTable.h"
 
+#include "makeRule.h"
 #include "merge/rules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::shared_ptr<qv::Rule> makeRule(const std::string& name, const std::string& column,
-                                   const std::string& list) {
-    auto rule = qv::Rule::create();
-    EXPECT_TRUE(rule->setName(name));
-    rule->setContentOf(column);
-    rule->setReplacements(list);
-    return rule;
-}
 
 plat::Value record(plat::Value::DictionaryItems items) {
     return plat::Value::dictionary(std::move(items));

@@ -1,18 +1,10 @@
 #include "merge/rules.h"
 
 #include "document/DataNodeFixture.h"
+#include "makeRule.h"
 #include "merge/ruleTable.h"
 
 namespace {
-
-std::shared_ptr<qv::Rule> makeRule(const std::string& name, const std::string& column,
-                                   const std::string& list) {
-    auto rule = qv::Rule::create();
-    EXPECT_TRUE(rule->setName(name));
-    rule->setContentOf(column);
-    rule->setReplacements(list);
-    return rule;
-}
 
 struct Stored {
     std::string name, contentOf, replacements;
