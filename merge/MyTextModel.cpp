@@ -6,8 +6,10 @@
 #include "foundation/workspaceUtils.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/IFrameList.h"
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
+#include "host/textUtils.h"
 #include "merge/ruleTable.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/systemLog.h"
@@ -48,14 +50,6 @@ host::IWorkspace* workspaceOf(const host::ITextModel* textModel) {
     return doc != nullptr ? doc->workspace() : nullptr;
 }
 
-host::ITextModel* textModelOfStory(const host::UIDRef& story) {
-    host::IDataBase* db = story.GetDataBase();
-    if (db == nullptr || !db->IsValid()) {
-        return nullptr;
-    }
-    return db->instantiate<host::ITextModel>(story.GetUID());
-}
-
 } // namespace
 
 MyTextModel::MyTextModel() {
@@ -63,7 +57,7 @@ MyTextModel::MyTextModel() {
 }
 
 MyTextModel::MyTextModel(const host::UIDRef& story) {
-    setup(textModelOfStory(story));
+    setup(host::textModelOf(story));
 }
 
 MyTextModel::MyTextModel(host::ITextModel* textModel) {
@@ -126,17 +120,19 @@ std::int32_t MyTextModel::insertTextAt(std::int32_t pos, std::u16string_view tex
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(pos, 0)), 0, mirror_.size()),
         text);
     const std::int32_t at = std::max(pos, 0);
-    if (textModel_ == nullptr) {
-        return clampIndex(std::int64_t{at} + length);
-    }
-    std::u16string story = textModel_->text();
-    story.insert(std::min<std::size_t>(static_cast<std::size_t>(at), story.size()), text);
-    textModel_->SetText(std::move(story));
-    lineLength_ = clampIndex(std::int64_t{lineLength_} + length);
     const std::int32_t after = clampIndex(std::int64_t{at} + length);
+    if (textModel_ == nullptr) {
+        return after;
+    }
+    // The line length follows only what the story really took.
+    if (textModel_->insert(at, text) != host::kSuccess) {
+        return after;
+    }
+    lineLength_ = clampIndex(std::int64_t{lineLength_} + length);
     if (style) {
         applyCharStyle(style, at, length);
     }
+    // Text typed after the value starts unstyled.
     applyCharStyle(std::string(kNoCharacterStyle), after, 0);
     return after;
 }
@@ -150,10 +146,9 @@ void MyTextModel::deleteTextAt(std::int32_t pos, std::int32_t len) {
     if (textModel_ == nullptr || storyLength() <= std::int64_t{pos} + len || pos < 0) {
         return;
     }
-    std::u16string story = textModel_->text();
-    story.erase(static_cast<std::size_t>(pos), static_cast<std::size_t>(len));
-    textModel_->SetText(std::move(story));
-    lineLength_ = clampIndex(std::int64_t{lineLength_} - len);
+    if (textModel_->remove(pos, len) == host::kSuccess) {
+        lineLength_ = clampIndex(std::int64_t{lineLength_} - len);
+    }
 }
 
 host::UID MyTextModel::charStyleNamed(const std::string& name) const {
@@ -176,7 +171,7 @@ void MyTextModel::applyCharStyle(const std::optional<std::string>& name, std::in
     if (pos == -1) {
         pos = storyLength() - 1;
     }
-    (void)len; // applied once the text model keeps style runs
+    textModel_->applyCharStyle(pos, len, style);
 }
 
 void MyTextModel::addCR() {
@@ -187,7 +182,7 @@ char16_t MyTextModel::charAt(std::int32_t index) const {
     if (textModel_ == nullptr || index < 0 || index >= storyLength()) {
         return 0;
     }
-    return textModel_->text()[static_cast<std::size_t>(index)];
+    return textModel_->charAt(index);
 }
 
 char16_t MyTextModel::lastChar() const {
@@ -203,7 +198,15 @@ void MyTextModel::deleteLastChar() {
 }
 
 bool MyTextModel::isOverset() const {
-    return true; // no frame list until the text model has one
+    if (textModel_ == nullptr) {
+        return true;
+    }
+    host::IFrameList* frames = textModel_->frameList();
+    if (frames == nullptr || !frames->HasComposer()) {
+        return true;
+    }
+    frames->Recompose();
+    return frames->IsOverset();
 }
 
 void MyTextModel::clear() {
@@ -211,7 +214,7 @@ void MyTextModel::clear() {
     if (textModel_ == nullptr || total < 2) {
         return;
     }
-    textModel_->SetText(u"\r");
+    textModel_->remove(0, total - 1);
 }
 
 std::int32_t MyTextModel::length() const {
@@ -246,7 +249,7 @@ void MyTextModel::applyParaStyle(const std::optional<std::string>& name, std::in
     if (style == host::kInvalidUID) {
         return;
     }
-    (void)pos; // applied once the text model keeps style runs
+    textModel_->applyParaStyle(pos, len, style);
 }
 
 void MyTextModel::log(const std::string& name) const {

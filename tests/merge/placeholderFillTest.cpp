@@ -3,10 +3,13 @@
 #include "merge/placeholderFill.h"
 
 #include "host/IDataBase.h"
+#include "host/IDocument.h"
 #include "host/IHierarchy.h"
 #include "host/IMultiColumnItem.h"
 #include "host/ITextModel.h"
+#include "host/IWorkspace.h"
 #include "host/Testing.h"
+#include "host/textUtils.h"
 #include "merge/MyTextModel.h"
 #include "merge/ruleTable.h"
 #include "platform/core/utf.h"
@@ -71,6 +74,7 @@ struct FillCase {
     long row;
     bool rmvEmptyLines;
     std::u16string expected;
+    bool result = true;
 };
 
 TEST_F(PlaceholderFill, FillsTextFromRecords) {
@@ -137,7 +141,8 @@ TEST_F(PlaceholderFill, FillsTextFromRecords) {
         SCOPED_TRACE(c.label);
         host::testing::resetHost();
         const host::UIDRef story = storyWithText(c.text);
-        qv::processTextModel(story, recordsOf(c.records), c.row, c.rmvEmptyLines);
+        EXPECT_EQ(qv::processTextModel(story, recordsOf(c.records), c.row, c.rmvEmptyLines),
+                  c.result);
         EXPECT_EQ(plat::toUtf8(textOf(story)), plat::toUtf8(c.expected));
     }
 }
@@ -248,6 +253,87 @@ TEST_F(PlaceholderFill, CharactersAndBlankRemoval) {
     model.clear();
     EXPECT_EQ(textOf(story), u"\r");
     EXPECT_EQ(model.lastChar(), 0);
+}
+
+host::UID charStyleNamed(const host::UIDRef& story, std::u16string_view name) {
+    return story.GetDataBase()->document()->workspace()->FindStyleByName(
+        host::StyleKind::kCharacter, name);
+}
+
+TEST_F(PlaceholderFill, HashColumnNamesTheValuesCharacterStyle) {
+    host::testing::DocBuilder builder(false);
+    builder.pages(1)
+        .charStyle("Strong", {.fontStyle = "Bold"})
+        .textFrame({36, 36, 576, 756}, u"Dear <<First>> <<Last>>,");
+    const host::UIDRef story = builder.currentStory();
+    const host::UID strong = charStyleNamed(story, u"Strong");
+    ASSERT_NE(strong, host::kInvalidUID);
+    const plat::Value rows = recordsOf(
+        {{{"First", "Ann"}, {"Last", "Lee"}, {"#First", "Strong"}, {"#Last", "Missing"}}});
+    EXPECT_TRUE(qv::processTextModel(story, rows, 0, true));
+    const host::ITextModel* text = host::textModelOf(story);
+    ASSERT_EQ(text->text(), u"Dear Ann Lee,\r");
+    for (int32_t i = 0; i < text->TotalLength(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text->charStyleAt(i) == strong, i >= 5 && i < 8);
+    }
+}
+
+TEST_F(PlaceholderFill, TextTypedAfterAStyledValueIsUnstyled) {
+    host::testing::DocBuilder builder(false);
+    builder.pages(1).charStyle("Strong", {.fontStyle = "Bold"}).textFrame({36, 36, 576, 756});
+    const host::UIDRef story = builder.currentStory();
+    const host::UID strong = charStyleNamed(story, u"Strong");
+    qv::MyTextModel model(story);
+    EXPECT_EQ(model.insertTextAt(0, u"Ann", std::string("Strong")), 3);
+    EXPECT_EQ(model.insertTextAt(3, u"x", std::nullopt), 4);
+    EXPECT_EQ(model.insertTextAt(2, u"", std::string("Strong")), 2);
+    const host::ITextModel* text = host::textModelOf(story);
+    EXPECT_EQ(text->text(), u"Annx\r");
+    EXPECT_EQ(model.mirror(), u"Annx\r");
+    EXPECT_EQ(text->charStyleAt(2), strong);
+    EXPECT_NE(text->charStyleAt(3), strong);
+    EXPECT_EQ(model.lineLength(), 4);
+}
+
+TEST_F(PlaceholderFill, OversetAfterTheFill) {
+    // Four short lines fit the frame; a value that wraps over three lines does not, unless the
+    // two empty paragraphs go.
+    const std::u16string tmpl = u"<<a>>\r<<b>>\r<<c>>\r<<d>>";
+    const plat::Value rows = recordsOf({{{"a", "one two three four five six seven eight nine ten "
+                                               "eleven twelve thirteen fourteen fifteen"},
+                                         {"b", ""},
+                                         {"c", ""},
+                                         {"d", "end"}}});
+    const host::PMRect frame{36, 36, 236, 100};
+    struct Case {
+        const char* label;
+        bool rmvEmptyLines;
+        bool noComposer;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {"empty lines kept: overset", false, false, false},
+        {"empty lines removed: fits", true, false, true},
+        {"no composer", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host::testing::resetHost();
+        const host::UIDRef story = storyWithText(tmpl, frame);
+        qv::MyTextModel before(story);
+        ASSERT_FALSE(before.isOverset());
+        host::testing::faults().noComposer = c.noComposer;
+        EXPECT_EQ(qv::processTextModel(story, rows, 0, c.rmvEmptyLines), c.result);
+    }
+}
+
+TEST_F(PlaceholderFill, FramelessStoryCountsAsOverset) {
+    host::testing::DocBuilder builder(false);
+    builder.story(u"<<x>>");
+    const host::UIDRef story = builder.currentStory();
+    EXPECT_FALSE(qv::processTextModel(story, recordsOf({{{"x", "v"}}}), 0, true));
+    EXPECT_EQ(textOf(story), u"v\r");
 }
 
 } // namespace
