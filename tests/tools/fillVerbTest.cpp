@@ -43,6 +43,8 @@ TEST(FillVerb, PrintsEveryStoryFilledFromTheRow) {
     ASSERT_EQ(out["stories"].size(), 2u);
     EXPECT_EQ(out["stories"][0]["text"], "Dear Bo Kim,\rx\rBye\r");
     EXPECT_EQ(out["stories"][1]["text"], "City,\r");
+    EXPECT_EQ(out["stories"][0]["result"], true);
+    EXPECT_EQ(out["stories"][1]["result"], true);
     EXPECT_EQ(qvtest::readFile(doc), before);
 }
 
