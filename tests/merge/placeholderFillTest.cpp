@@ -255,6 +255,12 @@ TEST_F(PlaceholderFill, CharactersAndBlankRemoval) {
     EXPECT_EQ(model.lastChar(), 0);
 }
 
+host::StyleAttributes boldStyle() {
+    host::StyleAttributes attrs;
+    attrs.fontStyle = "Bold";
+    return attrs;
+}
+
 host::UID charStyleNamed(const host::UIDRef& story, std::u16string_view name) {
     return story.GetDataBase()->document()->workspace()->FindStyleByName(
         host::StyleKind::kCharacter, name);
@@ -263,7 +269,7 @@ host::UID charStyleNamed(const host::UIDRef& story, std::u16string_view name) {
 TEST_F(PlaceholderFill, HashColumnNamesTheValuesCharacterStyle) {
     host::testing::DocBuilder builder(false);
     builder.pages(1)
-        .charStyle("Strong", {.fontStyle = "Bold"})
+        .charStyle("Strong", boldStyle())
         .textFrame({36, 36, 576, 756}, u"Dear <<First>> <<Last>>,");
     const host::UIDRef story = builder.currentStory();
     const host::UID strong = charStyleNamed(story, u"Strong");
@@ -281,7 +287,7 @@ TEST_F(PlaceholderFill, HashColumnNamesTheValuesCharacterStyle) {
 
 TEST_F(PlaceholderFill, TextTypedAfterAStyledValueIsUnstyled) {
     host::testing::DocBuilder builder(false);
-    builder.pages(1).charStyle("Strong", {.fontStyle = "Bold"}).textFrame({36, 36, 576, 756});
+    builder.pages(1).charStyle("Strong", boldStyle()).textFrame({36, 36, 576, 756});
     const host::UIDRef story = builder.currentStory();
     const host::UID strong = charStyleNamed(story, u"Strong");
     qv::MyTextModel model(story);
