@@ -9,12 +9,6 @@
 #include <iostream>
 #include <system_error>
 
-// fontconfig keeps parts of its configuration unreachable until the process ends; a sanitizer
-// build would report them at every exit after text was laid out. Only LeakSanitizer reads this.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
