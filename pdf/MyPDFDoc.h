@@ -154,6 +154,9 @@ private:
     // Reads an existing file into the model; leaves the document unopened when it cannot.
     void loadFile(bool customObjs, const PDFReadLimits& limits);
     Output buildPDFData();
+    // rebuildObjectsList; for writing, decoded streams drop their old filter parameters before
+    // the walk reaches them (the reader still needs them until it has decoded the data).
+    void collectObjects(bool forWriting);
 
     std::string path_;
     std::shared_ptr<MyPDFDictionary> root_ = MyPDFDictionary::create();
