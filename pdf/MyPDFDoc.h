@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,10 @@ private:
         bool complete = false;
     };
 
+    // A /Pages node under root holding the pages.
+    static std::shared_ptr<MyPDFDictionary>
+    pagesNode(const std::shared_ptr<MyPDFDictionary>& root,
+              std::span<const std::shared_ptr<MyPDFDictionary>> pages);
     void initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits);
     void makeEmpty(std::string header);
     // Reads an existing file into the model; leaves the document unopened when it cannot.
