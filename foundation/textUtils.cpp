@@ -1,5 +1,6 @@
 #include "foundation/textUtils.h"
 
+#include "foundation/detail/numberText.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/numberText.h"
 #include "platform/core/plist.h"
@@ -203,6 +204,14 @@ plat::Value numberWithInteger(std::int64_t value) {
 
 std::string stringWithFloat(double value) {
     return plat::formatDouble(value);
+}
+
+std::int64_t integerWithString(std::string_view text) {
+    return detail::readDecimalInteger(text);
+}
+
+double floatWithString(std::string_view text) {
+    return static_cast<double>(detail::readLenientFloat(text));
 }
 
 std::string stringByTrimmingTrailingZeros(std::string_view text) {

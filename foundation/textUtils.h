@@ -58,6 +58,11 @@ char16_t lastCharacter(const Text& text);   // 0 for nil or empty
 std::string stringWithInteger(std::int64_t value);
 plat::Value numberWithInteger(std::int64_t value);
 std::string stringWithFloat(double value); // shortest: 2.5 -> "2.5", 1.0 -> "1"
+// The number at the start of a text, as the record accessors read it: white space skipped, then
+// sign and digits ("12abc" -> 12, "abc" -> 0); out-of-range values saturate.
+std::int64_t integerWithString(std::string_view text);
+// The same for a real number, read in single precision; a "," reads as ".".
+double floatWithString(std::string_view text);
 // "1.500" -> "1.5", "2.000" -> "2"; a text without "." unchanged.
 std::string stringByTrimmingTrailingZeros(std::string_view text);
 // The character of the nibble at index (0 = lowest): '0' + nibble (above 9 the ones after '9');

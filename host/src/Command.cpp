@@ -23,6 +23,9 @@ std::unique_ptr<Command> createCommand(ClassID classID) {
     if (auto cmd = detail::makeSpreadLayerCommand(classID)) {
         return cmd;
     }
+    if (auto cmd = detail::makeStoryCommand(classID)) {
+        return cmd;
+    }
     return detail::makeDocumentCommand(classID);
 }
 

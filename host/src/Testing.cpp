@@ -2,11 +2,13 @@
 
 #include "detail/hooks.h"
 #include "detail/model.h"
+#include "detail/storyModel.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
 #include "host/IGraphicItem.h"
+#include "host/IInlineWrapper.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -18,6 +20,8 @@
 #include "host/ISwatch.h"
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
+#include "host/pageItemUtils.h"
+#include "host/textUtils.h"
 #include "platform/core/utf.h"
 
 #include <charconv>
@@ -90,7 +94,24 @@ void uids(std::string& out, const char* key, const std::vector<UID>& list) {
     out += key;
     out += "=[";
     for (size_t i = 0; i < list.size(); ++i) {
-        out += (i == 0 ? "" : ",") + std::to_string(list[i]);
+        out += i == 0 ? "" : ",";
+        out += std::to_string(list[i]);
+    }
+    out += ']';
+}
+
+// start:length:style per run.
+void runs(std::string& out, const char* key, const std::vector<TextRun>& list) {
+    out += ' ';
+    out += key;
+    out += "=[";
+    for (size_t i = 0; i < list.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        out += std::to_string(list[i].start);
+        out += ':';
+        out += std::to_string(list[i].length);
+        out += ':';
+        out += std::to_string(list[i].style);
     }
     out += ']';
 }
@@ -239,6 +260,22 @@ void dumpObject(std::string& out, const Object& object) {
         out += " mtime=" + std::to_string(link->GetImportTime());
     } else if (const auto* story = dynamic_cast<const ITextModel*>(&object)) {
         text(out, "text", story->text());
+        runs(out, "charRuns", story->charRuns());
+        runs(out, "paraRuns", story->paraRuns());
+        out += " anchors=[";
+        for (size_t i = 0; i < story->ownedItems().size(); ++i) {
+            const OwnedItemEntry& e = story->ownedItems()[i];
+            out += i == 0 ? "" : ",";
+            out += std::to_string(e.index);
+            out += ':';
+            out += std::to_string(e.item);
+            out += ':';
+            out += std::to_string(e.extra);
+        }
+        out += ']';
+        uids(out, "frames", story->textHolders());
+    } else if (const auto* wrapper = dynamic_cast<const IInlineWrapper*>(&object)) {
+        field(out, "story", wrapper->GetStoryUID());
     }
     out += '\n';
     for (const auto& [key, value] : object.labels()) {
@@ -355,6 +392,7 @@ DocBuilder& DocBuilder::textFrame(const PMRect& rect, const std::u16string& text
     const auto* holder = db()->instantiate<IMultiColumnItem>(
         db()->instantiate(frame.GetUID())->hierarchy()->GetChildUID(0));
     db()->instantiate<ITextModel>(holder->GetStoryUID())->SetText(text);
+    story_ = holder->GetStoryUID();
     return *this;
 }
 
@@ -370,6 +408,103 @@ DocBuilder& DocBuilder::emptyFrame(const PMRect& rect) {
 
 DocBuilder& DocBuilder::label(const std::string& key, const std::u16string& text) {
     db()->instantiate(last().GetUID())->SetLabel(key, text);
+    return *this;
+}
+
+UID DocBuilder::lastTextHolder() const {
+    return items_.empty() ? kInvalidUID : textHolderForFrame(last());
+}
+
+DocBuilder& DocBuilder::columns(int32_t count, PMReal gutter) {
+    if (auto* holder = db()->instantiate<IMultiColumnItem>(lastTextHolder())) {
+        holder->SetColumnCount(count);
+        holder->SetGutter(gutter);
+        detail::syncColumns(holder);
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::inset(const PMRect& inset) {
+    if (auto* holder = db()->instantiate<IMultiColumnItem>(lastTextHolder())) {
+        holder->SetInset(inset);
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::verticalJustification(Text::VerticalJustification vj) {
+    if (auto* holder = db()->instantiate<IMultiColumnItem>(lastTextHolder())) {
+        holder->SetVerticalJustification(vj);
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::thread() {
+    const std::vector<UID>& all = items_.uids();
+    for (size_t i = all.size() - 1; i-- > 0;) {
+        if (isTextFrame(UIDRef(db(), all[i]))) {
+            detail::linkTextFrames(db(), all[i], all.back());
+            story_ = storyForFrame(last());
+            break;
+        }
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::story(const std::u16string& text) {
+    ITextModel* story = detail::newStory(db());
+    story->SetText(text);
+    story_ = story->GetUID();
+    return *this;
+}
+
+DocBuilder& DocBuilder::inlineFrame(int32_t index, PMReal width, PMReal height) {
+    const UIDRef frame = newInlineFrame(currentStory(), index, width, height);
+    if (frame.GetDataBase() != nullptr) {
+        items_.Append(frame.GetUID());
+    }
+    return *this;
+}
+
+UID DocBuilder::style(StyleKind kind, const std::string& name, const StyleAttributes& attrs) {
+    IWorkspace* ws = db()->document()->workspace();
+    const PMString wanted = PMString::fromUtf8(name);
+    UID uid = ws->FindStyleByName(kind, wanted.text());
+    if (uid == kInvalidUID) {
+        auto* made = db()->create<IStyle>(kind);
+        made->SetName(wanted);
+        made->SetBasedOn(ws->styles(kind).empty() ? kInvalidUID : ws->styles(kind).front());
+        ws->styles(kind).push_back(made->GetUID());
+        uid = made->GetUID();
+    }
+    db()->instantiate<IStyle>(uid)->attributes() = attrs;
+    return uid;
+}
+
+DocBuilder& DocBuilder::paraStyle(const std::string& name, const StyleAttributes& attrs) {
+    style(StyleKind::kParagraph, name, attrs);
+    return *this;
+}
+
+DocBuilder& DocBuilder::charStyle(const std::string& name, const StyleAttributes& attrs) {
+    style(StyleKind::kCharacter, name, attrs);
+    return *this;
+}
+
+DocBuilder& DocBuilder::applyParaStyle(const std::string& name, int32_t start, int32_t length) {
+    IWorkspace* ws = db()->document()->workspace();
+    if (auto* story = db()->instantiate<ITextModel>(story_)) {
+        const UID uid = ws->FindStyleByName(StyleKind::kParagraph, PMString::fromUtf8(name).text());
+        story->applyParaStyle(start, length < 0 ? story->TotalLength() - start : length, uid);
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::applyCharStyle(const std::string& name, int32_t start, int32_t length) {
+    IWorkspace* ws = db()->document()->workspace();
+    if (auto* story = db()->instantiate<ITextModel>(story_)) {
+        const UID uid = ws->FindStyleByName(StyleKind::kCharacter, PMString::fromUtf8(name).text());
+        story->applyCharStyle(start, length < 0 ? story->TotalLength() - start : length, uid);
+    }
     return *this;
 }
 

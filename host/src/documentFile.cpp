@@ -1,10 +1,12 @@
 #include "host/documentFile.h"
 
+#include "detail/storyModel.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
 #include "host/IFrameItem.h"
 #include "host/IGraphicItem.h"
 #include "host/IGroupItem.h"
+#include "host/IInlineWrapper.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,14 @@ json rectJson(const PMRect& r) {
 
 json utf8(const PMString& s) {
     return plat::toUtf8(s.text());
+}
+
+json runsJson(const std::vector<TextRun>& runs) {
+    json out = json::array();
+    for (const TextRun& run : runs) {
+        out.push_back(json::array({run.start, run.length, run.style}));
+    }
+    return out;
 }
 
 json childrenJson(const Object& object) {
@@ -173,6 +184,17 @@ json objectJson(const Object& object) {
         o["mtime"] = link->GetImportTime();
     } else if (const auto* story = dynamic_cast<const ITextModel*>(&object)) {
         o["text"] = plat::toUtf8(story->text());
+        o["charRuns"] = runsJson(story->charRuns());
+        o["paraRuns"] = runsJson(story->paraRuns());
+        json anchors = json::array();
+        for (const OwnedItemEntry& entry : story->ownedItems()) {
+            anchors.push_back(
+                {{"index", entry.index}, {"inline", entry.item}, {"extra", entry.extra}});
+        }
+        o["anchors"] = anchors;
+        o["frames"] = story->textHolders();
+    } else if (const auto* wrapper = dynamic_cast<const IInlineWrapper*>(&object)) {
+        o["story"] = wrapper->GetStoryUID();
     }
     return o;
 }
@@ -265,6 +287,15 @@ private:
         }
         return out;
     }
+    std::vector<TextRun> runs(const json& o, const char* key) const {
+        std::vector<TextRun> out;
+        for (const json& r : list(o, key)) {
+            require(r.is_array() && r.size() == 3);
+            out.push_back({static_cast<int32_t>(integerValue(r[0], 0, INT32_MAX)),
+                           static_cast<int32_t>(integerValue(r[1], 1, INT32_MAX)), uidValue(r[2])});
+        }
+        return out;
+    }
     PMRect rect(const json& o, const char* key) const {
         const auto v = reals(o, key, 4);
         return {v[0], v[1], v[2], v[3]};
@@ -295,6 +326,7 @@ private:
     void checkHierarchy();
     void walk(UID uid, int32_t depth, std::set<UID>& reached);
     void checkStyleGroups(const IStyle& style, int32_t depth) const;
+    void checkStory(const ITextModel& story) const;
 
     const DocumentFileLimits& limits_;
     IDataBase& db_;
@@ -477,9 +509,24 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
     case kClass::kStory: {
         auto story = std::make_unique<ITextModel>();
         const std::u16string t = plat::toUtf16(text(o, "text"));
-        require(!t.empty() && t.back() == u'\r');
+        require(!t.empty() && t.back() == u'\r' &&
+                t.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max()));
         story->SetText(t);
+        require(story->setRuns(runs(o, "charRuns"), runs(o, "paraRuns")));
+        std::vector<OwnedItemEntry> strand;
+        for (const json& a : list(o, "anchors")) {
+            strand.push_back({static_cast<int32_t>(integer(a, "index", 0, INT32_MAX)),
+                              uid(a, "inline"),
+                              static_cast<int32_t>(integer(a, "extra", INT32_MIN, INT32_MAX))});
+        }
+        require(story->setOwnedItems(std::move(strand)));
+        story->textHolders() = uids(o, "frames");
         return story;
+    }
+    case kClass::kInlineWrapper: {
+        auto wrapper = std::make_unique<IInlineWrapper>();
+        wrapper->SetStoryUID(uid(o, "story"));
+        return wrapper;
     }
     default:
         bad();
@@ -544,6 +591,13 @@ void Reader::checkHierarchy() {
         require(db_.instantiate(spread)->hierarchy()->GetParentUID() == kInvalidUID);
         walk(spread, 0, reached);
     }
+    // Inline wrappers are roots of their own: their story owns them through its strand.
+    for (UID u : db_.allUIDs()) {
+        if (db_.GetClass(u) == kClass::kInlineWrapper) {
+            require(db_.instantiate(u)->hierarchy()->GetParentUID() == kInvalidUID);
+            walk(u, 0, reached);
+        }
+    }
     for (const auto& entry : children_) {
         require(reached.count(entry.first) != 0);
     }
@@ -580,6 +634,9 @@ void Reader::walk(UID uid, int32_t depth, std::set<UID>& reached) {
         case kClass::kMultiColumnItem:
             require(k == kClass::kFrameItem);
             break;
+        case kClass::kInlineWrapper:
+            require(k == kClass::kSplineItem || k == kClass::kGroup);
+            break;
         default:
             bad(); // pages, inner frames and placed content have no children
         }
@@ -594,6 +651,9 @@ void Reader::walk(UID uid, int32_t depth, std::set<UID>& reached) {
         const auto* holder = static_cast<const IMultiColumnItem*>(object);
         require(kids.size() == static_cast<size_t>(holder->GetColumnCount()));
     }
+    if (c == kClass::kInlineWrapper) {
+        require(kids.size() == 1);
+    }
 }
 
 void Reader::checkStyleGroups(const IStyle& style, int32_t depth) const {
@@ -602,6 +662,30 @@ void Reader::checkStyleGroups(const IStyle& style, int32_t depth) const {
         const auto* s = as<IStyle>(member);
         require(s->kind() == StyleKind::kObject && member != style.GetUID());
         checkStyleGroups(*s, depth + 1);
+    }
+}
+
+void Reader::checkStory(const ITextModel& story) const {
+    const IDocument* doc = as<IDocument>(db_.GetRootUID());
+    require(std::find(doc->stories().begin(), doc->stories().end(), story.GetUID()) !=
+            doc->stories().end());
+    for (const TextRun& run : story.charRuns()) {
+        require(run.style == kInvalidUID || db_.GetClass(run.style) == kClass::kCharStyle);
+    }
+    for (const TextRun& run : story.paraRuns()) {
+        require(run.style == kInvalidUID || db_.GetClass(run.style) == kClass::kParaStyle);
+    }
+    std::set<UID> anchored;
+    for (const OwnedItemEntry& entry : story.ownedItems()) {
+        require(anchored.insert(entry.item).second);
+        require(as<IInlineWrapper>(entry.item)->GetStoryUID() == story.GetUID());
+        // A frame anchored in a story may not show that story, however deep.
+        require(!detail::itemShowsStory(&db_, entry.item, story.GetUID()));
+    }
+    std::set<UID> holders;
+    for (UID holder : story.textHolders()) {
+        require(holders.insert(holder).second);
+        require(as<IMultiColumnItem>(holder)->GetStoryUID() == story.GetUID());
     }
 }
 
@@ -678,9 +762,17 @@ void Reader::checkReferences() {
             }
         } else if (const auto* holder = dynamic_cast<const IMultiColumnItem*>(object)) {
             const UID story = holder->GetStoryUID();
-            as<ITextModel>(story);
+            const auto& thread = as<ITextModel>(story)->textHolders();
             require(std::find(doc->stories().begin(), doc->stories().end(), story) !=
                     doc->stories().end());
+            // Each text frame is in its story's thread once.
+            require(std::count(thread.begin(), thread.end(), u) == 1);
+        } else if (const auto* story = dynamic_cast<const ITextModel*>(object)) {
+            checkStory(*story);
+        } else if (const auto* wrapper = dynamic_cast<const IInlineWrapper*>(object)) {
+            // Owned by exactly the one story that anchors it.
+            const auto* owner = as<ITextModel>(wrapper->GetStoryUID());
+            require(owner->ownedItemAt(wrapper->GetAnchorIndex()) == u);
         } else if (const auto* graphic = dynamic_cast<const IGraphicItem*>(object)) {
             optionalRef<ILink>(graphic->GetLinkUID());
         } else if (const auto* link = dynamic_cast<const ILink*>(object)) {
@@ -689,6 +781,7 @@ void Reader::checkReferences() {
         if (object->hierarchy() != nullptr) {
             // Hierarchy objects were all reached from a spread.
             require(object->GetClass() == kClass::kSpread ||
+                    object->GetClass() == kClass::kInlineWrapper ||
                     object->hierarchy()->GetParentUID() != kInvalidUID);
         }
         if (dynamic_cast<const IDocument*>(object) != nullptr) {

@@ -1,10 +1,9 @@
 #include "platform/core/xml.h"
 
 #include "platform/core/detail/XmlTree.h"
+#include "platform/core/fileSystem.h"
 
-#include <fstream>
 #include <memory>
-#include <system_error>
 
 namespace plat {
 
@@ -14,6 +13,8 @@ namespace {
 // they were read; the DOCTYPE is skipped (no parse_doctype), and with it any internal subset.
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration;
+// Attribute values need nothing more: the printer writes their CR, LF and tab as references.
+constexpr unsigned kExactParseOptions = (kParseOptions | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
 
 bool setError(std::string* error, std::string why) {
     if (error != nullptr) {
@@ -52,14 +53,14 @@ bool withinLimits(const pugi::xml_document& doc, const XmlLimits& limits, std::s
 }
 
 XmlNode parse(std::string_view bytes, pugi::xml_encoding encoding, std::string* error,
-              const XmlLimits& limits) {
+              const XmlLimits& limits, unsigned options = kParseOptions) {
     if (bytes.size() > limits.maxBytes) {
         setError(error, "XML document is too large");
         return {};
     }
     auto tree = std::make_shared<detail::XmlTree>();
     const pugi::xml_parse_result result =
-        tree->doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
+        tree->doc.load_buffer(bytes.data(), bytes.size(), options, encoding);
     if (!result) {
         setError(error,
                  std::string(result.description()) + " at offset " + std::to_string(result.offset));
@@ -77,8 +78,10 @@ XmlNode parse(std::string_view bytes, pugi::xml_encoding encoding, std::string* 
 
 } // namespace
 
-XmlNode parseXmlText(std::string_view text, std::string* error, const XmlLimits& limits) {
-    return parse(text, pugi::encoding_utf8, error, limits);
+XmlNode parseXmlText(std::string_view text, std::string* error, const XmlLimits& limits,
+                     XmlText textMode) {
+    return parse(text, pugi::encoding_utf8, error, limits,
+                 textMode == XmlText::kExact ? kExactParseOptions : kParseOptions);
 }
 
 XmlNode parseXmlBytes(std::string_view bytes, std::string* error, const XmlLimits& limits) {
@@ -87,23 +90,13 @@ XmlNode parseXmlBytes(std::string_view bytes, std::string* error, const XmlLimit
 
 XmlNode parseXmlFile(const std::filesystem::path& path, std::string* error,
                      const XmlLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        setError(error, "cannot read " + path.string() + ": " + ec.message());
+    std::string why;
+    const auto bytes = readFile(path.string(), &why, limits.maxBytes);
+    if (!bytes) {
+        setError(error, "cannot read " + why);
         return {};
     }
-    if (size > limits.maxBytes) {
-        setError(error, "XML document is too large: " + path.string());
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        setError(error, "cannot read " + path.string());
-        return {};
-    }
-    return parseXmlBytes(bytes, error, limits);
+    return parseXmlBytes(*bytes, error, limits);
 }
 
 std::string escapeXml(std::string_view text) {

@@ -18,10 +18,15 @@ struct XmlLimits {
     std::size_t maxNodes = 20'000'000;             // bounds memory on hostile input
 };
 
+// How text content comes back. kNormalised, as XML processors read: line ends become LF and text
+// made only of white space is dropped. kExact: every text as written, so stored values (a CR, a
+// blank) survive a print and a parse unchanged.
+enum class XmlText { kNormalised, kExact };
+
 // Each gives the document node, or the null node with the reason in `error`.
 // Text is UTF-8; bytes may be in any encoding the XML declaration or a byte-order mark names.
 XmlNode parseXmlText(std::string_view text, std::string* error = nullptr,
-                     const XmlLimits& limits = {});
+                     const XmlLimits& limits = {}, XmlText textMode = XmlText::kNormalised);
 XmlNode parseXmlBytes(std::string_view bytes, std::string* error = nullptr,
                       const XmlLimits& limits = {});
 XmlNode parseXmlFile(const std::filesystem::path& path, std::string* error = nullptr,

@@ -11,6 +11,7 @@
 #include "host/ITextModel.h"
 #include "host/SequenceContext.h"
 #include "host/pageItemUtils.h"
+#include "host/textUtils.h"
 
 namespace {
 
@@ -169,10 +170,9 @@ TEST_F(CommandTest, DeletingATextFrameDeletesItsStoryUnlessAnotherFrameShowsIt) 
     dup->copyData()->Set(dup.get(), b.items(), b.spreadLayer(0, "Layer 1"), 0);
     ASSERT_EQ(CmdUtils::ProcessCommand(dup.get()), kSuccess);
     const UIDRef second = dup->GetItemList().GetRef(0);
-    b.db()->instantiate<IMultiColumnItem>(textHolderForFrame(second))->SetStoryUID(story);
-    const UID orphan = b.db()->document()->stories().back();
-    b.db()->document()->stories().pop_back();
-    b.db()->remove(orphan);
+    ASSERT_EQ(linkTextFrames(b.last(), second), kSuccess);
+    ASSERT_EQ(storyForFrame(second), story);
+    ASSERT_EQ(b.db()->document()->stories().size(), 1u);
 
     ASSERT_EQ(run(kCmd::kDeletePageItem, b.items()), kSuccess);
     EXPECT_NE(b.db()->instantiate<ITextModel>(story), nullptr);

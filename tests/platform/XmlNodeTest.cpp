@@ -174,4 +174,31 @@ TEST(Xml, BytesWithOtherEncodings) {
     EXPECT_EQ(doc.rootElement().text(), "\xC3\xA4");
 }
 
+TEST(Xml, ExactTextKeepsLineEndsAndBlankTexts) {
+    XmlNode e = XmlNode::makeElement("r");
+    e.appendElement("crlf").setText("a\r\nb\r");
+    e.appendElement("blank").setText(" \t ");
+    e.appendElement("at").setAttribute("v", "p\tq\r\n");
+    const std::string printed = e.toString();
+    const struct {
+        const char* label;
+        plat::XmlText mode;
+        std::string crlf;
+        std::string blank;
+    } cases[] = {
+        {"normalised", plat::XmlText::kNormalised, "a\nb\n", ""},
+        {"exact", plat::XmlText::kExact, "a\r\nb\r", " \t "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string error;
+        const XmlNode doc = plat::parseXmlText(printed, &error, {}, c.mode);
+        ASSERT_FALSE(doc.isNull()) << error;
+        const XmlNode root = doc.rootElement();
+        EXPECT_EQ(root.firstChildElement("crlf").text(), c.crlf);
+        EXPECT_EQ(root.firstChildElement("blank").text(), c.blank);
+        EXPECT_EQ(root.firstChildElement("at").attribute("v"), "p\tq\r\n");
+    }
+}
+
 } // namespace

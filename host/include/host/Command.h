@@ -42,6 +42,7 @@ public:
     virtual ActiveLayerCmdData* activeLayerData() { return nullptr; }
     virtual OpenFileCmdData* openFileData() { return nullptr; }
     virtual GraphicAttrCmdData* graphicAttrData() { return nullptr; }
+    virtual TextFrameCmdData* textFrameData() { return nullptr; }
 
     // Commands that open documents or windows change no document and make no undo step.
     virtual bool IsUndoable() const { return true; }

@@ -116,4 +116,11 @@ struct GraphicAttrCmdData {
     ClassID corner = 0;
 };
 
+// Columns and inset of text frames.
+struct TextFrameCmdData {
+    int32_t columns = 1;
+    PMReal gutter = 12;
+    PMRect inset; // left, top, right, bottom insets from the frame's path bounds
+};
+
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/Geometry.h"
+#include "host/IStyle.h"
 #include "host/UIDList.h"
 
 #include <map>
@@ -25,6 +26,7 @@ struct Faults {
     bool noPrintStyleList = false;
     bool noLinkManager = false;
     bool failFileWrite = false; // document files: the write fails before the rename
+    bool noComposer = false;    // frame lists have no composer
     int32_t taskState = -1;     // forced final export task state; -1 leaves it
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
@@ -68,6 +70,24 @@ public:
     // A label on the last item.
     DocBuilder& label(const std::string& key, const std::u16string& text);
 
+    // Columns, inset and vertical justification of the last text frame.
+    DocBuilder& columns(int32_t count, PMReal gutter = 12);
+    DocBuilder& inset(const PMRect& inset);
+    DocBuilder& verticalJustification(Text::VerticalJustification vj);
+    // Threads the last text frame after the text frame made before it; its text is appended.
+    DocBuilder& thread();
+    // A frameless story with this text; it becomes the current story.
+    DocBuilder& story(const std::u16string& text);
+    // A graphic frame of this size anchored at a text index of the current story; it becomes
+    // the last item.
+    DocBuilder& inlineFrame(int32_t index, PMReal width, PMReal height);
+    // Paragraph and character styles, made or found by name, with these attributes set.
+    DocBuilder& paraStyle(const std::string& name, const StyleAttributes& attrs);
+    DocBuilder& charStyle(const std::string& name, const StyleAttributes& attrs);
+    // Applies a style made above to a range of the current story (length -1: to the end).
+    DocBuilder& applyParaStyle(const std::string& name, int32_t start = 0, int32_t length = -1);
+    DocBuilder& applyCharStyle(const std::string& name, int32_t start, int32_t length);
+
     UIDRef doc() const { return doc_; }
     IDataBase* db() const { return doc_.GetDataBase(); }
     // The last item made, and all of them in order.
@@ -75,14 +95,19 @@ public:
     const UIDList& items() const { return items_; }
     UIDRef spread(int32_t index) const;
     UIDRef spreadLayer(int32_t spreadIndex, const std::string& layerName) const;
+    // The story of the last text frame or of story().
+    UIDRef currentStory() const { return UIDRef(db(), story_); }
 
 private:
     UIDRef newFrame(const PMRect& rect, ContentType content);
+    UID style(StyleKind kind, const std::string& name, const StyleAttributes& attrs);
+    UID lastTextHolder() const;
 
     UIDRef doc_;
     UIDList items_;
     UID layer_ = kInvalidUID;
     int32_t spread_ = 0;
+    UID story_ = kInvalidUID;
 };
 
 } // namespace host::testing

@@ -92,6 +92,14 @@ constexpr ClassID kUngroup = 0x7A09;
 constexpr ClassID kNewSpread = 0x7A0A;
 constexpr ClassID kDeleteSpreads = 0x7A0B;
 constexpr ClassID kSetGraphicAttr = 0x7A0C;
+constexpr ClassID kCreateStory = 0x7A10;
+constexpr ClassID kCopyStory = 0x7A11;
+constexpr ClassID kDeleteStory = 0x7A12;
+constexpr ClassID kMoveStoryText = 0x7A13;
+constexpr ClassID kAppendStoryCopy = 0x7A14;
+constexpr ClassID kLinkTextFrames = 0x7A15;
+constexpr ClassID kSetTextColumns = 0x7A16;
+constexpr ClassID kSetTextInset = 0x7A17;
 } // namespace kCmd
 
 // How a stroke sits on its path.

@@ -18,6 +18,7 @@ struct CharAttrs {
     double size = 12;
     double leading = 0; // line height in points; 0 = the font's own
     double red = 0, green = 0, blue = 0;
+    bool operator==(const CharAttrs&) const = default;
 };
 
 enum class Alignment { kLeft, kCenter, kRight, kJustify };
@@ -29,12 +30,14 @@ struct ParaAttrs {
     double firstLineIndent = 0; // relative to the left indent; negative hangs
     double spaceBefore = 0;     // not applied at the top of a column
     double spaceAfter = 0;
+    bool operator==(const ParaAttrs&) const = default;
 };
 
 struct CharRun {
     int32_t start = 0;
     int32_t length = 0;
     CharAttrs attrs;
+    bool operator==(const CharRun&) const = default;
 };
 
 // A paragraph takes the attributes of the run that holds its first character.
@@ -42,6 +45,7 @@ struct ParaRun {
     int32_t start = 0;
     int32_t length = 0;
     ParaAttrs attrs;
+    bool operator==(const ParaRun&) const = default;
 };
 
 // An anchored frame at its U+FFFC: a box sitting on the baseline.
@@ -49,6 +53,7 @@ struct InlineBox {
     int32_t index = 0;
     double width = 0;
     double height = 0;
+    bool operator==(const InlineBox&) const = default;
 };
 
 enum class VerticalAlign { kTop, kCenter, kBottom, kJustify };
@@ -56,6 +61,7 @@ enum class VerticalAlign { kTop, kCenter, kBottom, kJustify };
 struct ColumnBox {
     double left = 0, top = 0, right = 0, bottom = 0;
     VerticalAlign align = VerticalAlign::kTop;
+    bool operator==(const ColumnBox&) const = default;
 };
 
 struct ComposerInput {

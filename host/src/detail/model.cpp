@@ -1,10 +1,13 @@
 #include "detail/model.h"
 
+#include "detail/storyModel.h"
+
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
 #include "host/IFrameItem.h"
 #include "host/IGraphicItem.h"
 #include "host/IGroupItem.h"
+#include "host/IInlineWrapper.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -39,16 +42,6 @@ PMRect translate(const PMRect& r, PMPoint d) {
     return {r.left + d.x, r.top + d.y, r.right + d.x, r.bottom + d.y};
 }
 
-bool storyHasOtherFrames(const IDataBase* db, UID story, UID exceptHolder) {
-    for (UID uid : db->allUIDs()) {
-        const auto* holder = db->instantiate<IMultiColumnItem>(uid);
-        if (holder != nullptr && uid != exceptHolder && holder->GetStoryUID() == story) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void removeSubtree(IDataBase* db, UID uid) {
     Object* object = db->instantiate(uid);
     if (object == nullptr) {
@@ -61,14 +54,8 @@ void removeSubtree(IDataBase* db, UID uid) {
         }
     }
     IDocument* doc = db->document();
-    if (const auto* holder = dynamic_cast<IMultiColumnItem*>(object)) {
-        const UID story = holder->GetStoryUID();
-        if (story != kInvalidUID && !storyHasOtherFrames(db, story, uid)) {
-            if (doc != nullptr) {
-                eraseUID(doc->stories(), story);
-            }
-            db->remove(story);
-        }
+    if (dynamic_cast<IMultiColumnItem*>(object) != nullptr) {
+        unthreadHolder(db, uid);
     }
     if (const auto* graphic = dynamic_cast<IGraphicItem*>(object)) {
         const UID link = graphic->GetLinkUID();
@@ -116,11 +103,23 @@ void detach(IDataBase* db, UID child) {
 }
 
 void deletePageItem(IDataBase* db, UID item) {
+    const Object* object = db->instantiate(item);
+    const UID parent = object == nullptr || object->hierarchy() == nullptr
+                           ? kInvalidUID
+                           : object->hierarchy()->GetParentUID();
+    if (const auto* wrapper = db->instantiate<IInlineWrapper>(parent)) {
+        // Removing the anchor character deletes the wrapper and the frame with it.
+        auto* story = db->instantiate<ITextModel>(wrapper->GetStoryUID());
+        const int32_t index = wrapper->GetAnchorIndex();
+        if (story != nullptr && index >= 0 && story->remove(index, 1) == kSuccess) {
+            return;
+        }
+    }
     detach(db, item);
     removeSubtree(db, item);
 }
 
-UID copyPageItem(IDataBase* db, UID item, UID parent, std::map<UID, UID>& storyCopies) {
+UID copyPageItem(IDataBase* db, UID item, UID parent, CopySession& session) {
     const Object* source = db->instantiate(item);
     if (source == nullptr) {
         return kInvalidUID;
@@ -138,20 +137,21 @@ UID copyPageItem(IDataBase* db, UID item, UID parent, std::map<UID, UID>& storyC
     IDocument* doc = db->document();
     if (auto* holder = dynamic_cast<IMultiColumnItem*>(made)) {
         const UID story = holder->GetStoryUID();
-        auto found = storyCopies.find(story);
-        if (found == storyCopies.end() && story != kInvalidUID) {
+        auto found = session.stories.find(story);
+        if (found == session.stories.end()) {
             UID storyCopy = kInvalidUID;
-            if (const Object* text = db->instantiate(story)) {
-                if (Object* s = db->insert(text->clone(), db->GetNextUID())) {
+            if (const auto* text = db->instantiate<ITextModel>(story)) {
+                if (ITextModel* s = newStory(db)) {
                     storyCopy = s->GetUID();
-                    if (doc != nullptr) {
-                        doc->stories().push_back(storyCopy);
-                    }
+                    // Registered first, so frames met while copying its inlines share it.
+                    session.stories.emplace(story, storyCopy);
+                    replaceStoryContent(db, *text, *s, session);
                 }
             }
-            found = storyCopies.emplace(story, storyCopy).first;
+            found = session.stories.emplace(story, storyCopy).first;
         }
-        holder->SetStoryUID(found == storyCopies.end() ? kInvalidUID : found->second);
+        holder->SetStoryUID(found->second);
+        threadCopiedHolder(db, newUID, item, session);
     }
     if (auto* graphic = dynamic_cast<IGraphicItem*>(made)) {
         if (const Object* link = db->instantiate(graphic->GetLinkUID())) {
@@ -173,7 +173,7 @@ UID copyPageItem(IDataBase* db, UID item, UID parent, std::map<UID, UID>& storyC
     if (const IHierarchy* h = source->hierarchy()) {
         const std::vector<UID> children = h->children();
         for (UID child : children) {
-            copyPageItem(db, child, newUID, storyCopies);
+            copyPageItem(db, child, newUID, session);
         }
     }
     return newUID;
@@ -366,6 +366,7 @@ void makeTextFrame(ISplineItem* frame, const std::u16string& text) {
         doc->stories().push_back(story->GetUID());
     }
     holder->SetStoryUID(story->GetUID());
+    story->textHolders().push_back(holder->GetUID());
     frame->SetContentType(ContentType::kText);
     attach(db, frame->GetUID(), holder->GetUID());
     syncColumns(holder);

@@ -21,13 +21,15 @@ namespace host::detail {
 void attach(IDataBase* db, UID parent, UID child, int32_t index = -1);
 void detach(IDataBase* db, UID child);
 
+struct CopySession;
+
 // Removes a page item with everything below it. Placed content takes its link along; a story
-// goes when its last frame goes.
+// goes when its last frame goes; a frame anchored in text goes with its anchor character.
 void deletePageItem(IDataBase* db, UID item);
-// Copies a page item with everything below it under parent (-1 = top), labels included.
-// Stories are copied once per map (frames of one story in the set share the copy); links
-// follow their content. Returns the new UID.
-UID copyPageItem(IDataBase* db, UID item, UID parent, std::map<UID, UID>& storyCopies);
+// Copies a page item with everything below it under parent (0 = none), labels included.
+// Stories are copied once per session, inlines and all (frames of one story in the set share
+// the copy and keep their thread order); links follow their content. Returns the new UID.
+UID copyPageItem(IDataBase* db, UID item, UID parent, CopySession& session);
 
 // The document skeleton: workspace with stock swatches, base styles, stroke types, the pages
 // layer and "Layer 1", one spread with one page.

@@ -1,5 +1,6 @@
 #include "detail/commandFactories.h"
 #include "detail/model.h"
+#include "detail/storyModel.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -377,11 +378,11 @@ protected:
         } else if (itemLayer(UIDRef(db, target)) == nullptr) {
             return kInvalidItem;
         }
-        std::map<UID, UID> stories;
+        CopySession session;
         UIDList copies(db);
         for (UID uid : items.uids()) {
             const UID layer = target != kInvalidUID ? target : spreadLayerForItem(UIDRef(db, uid));
-            const UID copy = copyPageItem(db, uid, layer, stories);
+            const UID copy = copyPageItem(db, uid, layer, session);
             if (copy == kInvalidUID) {
                 return kFailure;
             }

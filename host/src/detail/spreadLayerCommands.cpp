@@ -1,5 +1,6 @@
 #include "detail/commandFactories.h"
 #include "detail/model.h"
+#include "detail/storyModel.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -108,10 +109,10 @@ protected:
         }
         IDocument* doc = db->document();
         // Frames of one story inside the set share one copied story.
-        std::map<UID, UID> stories;
+        CopySession session;
         UIDList made(db);
         for (UID uid : items.uids()) {
-            const UID copy = copyPageItem(db, uid, kInvalidUID, stories);
+            const UID copy = copyPageItem(db, uid, kInvalidUID, session);
             if (copy == kInvalidUID) {
                 return kFailure;
             }
