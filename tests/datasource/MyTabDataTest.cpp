@@ -3,6 +3,7 @@
 #include "datasource/DataSourceError.h"
 #include "foundation/strings.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/fileSystem.h"
 #include "platform/core/xml.h"
 #include "platform/ui/DefaultDriver.h"
 #include "platform/ui/ScopedDriver.h"
@@ -10,6 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "support/TestEnvironment.h"
 
@@ -254,6 +258,29 @@ TEST_F(MyTabDataTest, ReloadOnModification) {
     EXPECT_TRUE(table->keys().empty());
     EXPECT_EQ(table->numberOfRows(), 0);
     EXPECT_EQ(table->modTime(), 0);
+}
+
+// Any file may carry a date far from now; nanoseconds since 1970 in one integer overflow past
+// 2262.
+TEST_F(MyTabDataTest, FarDatesLoadAndReload) {
+    const std::string path = write("far.csv", "a,b\n1,2\n");
+    constexpr std::int64_t kYear2300 = 10413792000; // seconds since 1970
+    const auto setTime = [&path](long nanoseconds) {
+        const timespec time = {static_cast<time_t>(kYear2300), nanoseconds};
+        const timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    };
+    ASSERT_TRUE(setTime(0));
+    if (plat::fileInfo(path)->modified.seconds != kYear2300) {
+        GTEST_SKIP() << "the file system does not keep dates that far";
+    }
+    auto table = MyTabData::tabDataWithFile(path);
+    EXPECT_EQ(table->keys(), (Keys{"a", "b"}));
+    EXPECT_EQ(table->modTime(), static_cast<double>(kYear2300));
+    EXPECT_FALSE(table->wasModified());
+    ASSERT_TRUE(setTime(1));
+    EXPECT_TRUE(table->wasModified());
+    EXPECT_FALSE(table->wasModified());
 }
 
 TEST_F(MyTabDataTest, ClassSeparatorOverridesDetection) {
