@@ -377,15 +377,15 @@ bool MyTabData::wasModified() {
 }
 
 void MyTabData::setupWithTextFile(const std::string& path) {
+    // The header read below replaces the columns; a file refused before it must not leave the
+    // earlier load's columns standing.
+    forgetColumns();
     if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
         throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
                               " bytes, more than " + std::to_string(limits_.maxFileBytes));
     }
     // Text that can be neither read nor decoded counts as an empty file.
     std::string text = stringWithContentsOfFile(path).value_or(std::string());
-    if (text.empty()) {
-        forgetColumns();
-    }
     const char16_t separator = detectSeparator(text, classSeparator());
     separator_ = plat::toUtf8(std::u16string(1, separator));
     setupWithString(std::move(text), true); // decoded text is UTF-8

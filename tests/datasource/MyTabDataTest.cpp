@@ -343,6 +343,33 @@ TEST_F(MyTabDataTest, LimitsEndTheLoadWithAnAlert) {
     EXPECT_EQ(driver_->transcript().alerts().size(), 3u);
 }
 
+// A file refused before its header is read leaves no columns of the earlier load behind.
+TEST_F(MyTabDataTest, AFileRefusedByTheLimitsLeavesNoColumns) {
+    struct Case {
+        const char* label;
+        qv::TabDataLimits limits;
+        std::string text;
+    };
+    std::vector<Case> cases(3);
+    cases[0] = {"too many bytes", {}, "x,y,z,w,v\n1,2,3,4,5\n"};
+    cases[0].limits.maxFileBytes = 12;
+    cases[1] = {"too many columns", {}, "x,y,z\n1,2,3\n"};
+    cases[1].limits.maxColumns = 2;
+    cases[2] = {"too many cells on the header line", {}, "x,y,z\n1\n"};
+    cases[2].limits.maxCellsPerLine = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::create(c.limits);
+        table->setupWithFile(write("small.csv", "a\n1\n"), std::nullopt);
+        ASSERT_EQ(table->keys(), Keys{"a"});
+        const std::size_t alerts = driver_->transcript().alerts().size();
+        table->setupWithFile(write("refused.csv", c.text), std::nullopt);
+        EXPECT_EQ(driver_->transcript().alerts().size(), alerts + 1);
+        EXPECT_TRUE(table->keys().empty());
+        EXPECT_EQ(table->numberOfRows(), 0);
+    }
+}
+
 TEST_F(MyTabDataTest, LinesGiveHeaderAndRecords) {
     auto table = MyTabData::create();
     table->setupWithLines1({{"x", "y"}, {"1"}, {"2", "3"}});
