@@ -1,13 +1,15 @@
 #include "platform/core/plist.h"
 
+#include "platform/core/detail/plistShape.h"
+#include "platform/core/fileSystem.h"
+
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 namespace plat {
 
@@ -175,6 +177,14 @@ Value readPlist(std::string_view bytes, bool mutableContainers, const PlistLimit
         bytes.size() > std::numeric_limits<uint32_t>::max()) {
         return {};
     }
+    // Elements of the XML form: <plist>, one per container level and the innermost scalar.
+    const auto depth = static_cast<std::size_t>(std::max(limits.maxDepth, 0));
+    const bool inBounds = bytes.starts_with("bplist")
+                              ? detail::binaryPlistWithinBounds(bytes, depth, limits.maxNodes)
+                              : detail::xmlPlistWithinDepth(bytes, depth + 3);
+    if (!inBounds) {
+        return {};
+    }
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);
@@ -183,17 +193,8 @@ Value readPlist(std::string_view bytes, bool mutableContainers, const PlistLimit
 
 Value readPlistFile(const std::filesystem::path& path, bool mutableContainers,
                     const PlistLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limits.maxBytes) {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        return {};
-    }
-    return readPlist(bytes, mutableContainers, limits);
+    const auto bytes = readFile(path.string(), nullptr, limits.maxBytes);
+    return bytes ? readPlist(*bytes, mutableContainers, limits) : Value();
 }
 
 namespace {

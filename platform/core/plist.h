@@ -14,6 +14,8 @@ namespace plat {
 struct PlistLimits {
     std::size_t maxBytes = std::size_t{64} << 20; // larger inputs are refused unread
     int maxDepth = 256;                           // container nesting
+    // Nodes a binary list expands to: an object referred to twice is built twice.
+    std::size_t maxNodes = std::size_t{8} << 20;
 };
 
 // The value of an XML or binary property list; nil for anything that is no property list.

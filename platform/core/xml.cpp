@@ -1,10 +1,9 @@
 #include "platform/core/xml.h"
 
 #include "platform/core/detail/XmlTree.h"
+#include "platform/core/fileSystem.h"
 
-#include <fstream>
 #include <memory>
-#include <system_error>
 
 namespace plat {
 
@@ -91,23 +90,13 @@ XmlNode parseXmlBytes(std::string_view bytes, std::string* error, const XmlLimit
 
 XmlNode parseXmlFile(const std::filesystem::path& path, std::string* error,
                      const XmlLimits& limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        setError(error, "cannot read " + path.string() + ": " + ec.message());
+    std::string why;
+    const auto bytes = readFile(path.string(), &why, limits.maxBytes);
+    if (!bytes) {
+        setError(error, "cannot read " + why);
         return {};
     }
-    if (size > limits.maxBytes) {
-        setError(error, "XML document is too large: " + path.string());
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        setError(error, "cannot read " + path.string());
-        return {};
-    }
-    return parseXmlBytes(bytes, error, limits);
+    return parseXmlBytes(*bytes, error, limits);
 }
 
 std::string escapeXml(std::string_view text) {

@@ -93,4 +93,97 @@ TEST(Plist, DepthLimitRefusesDeepNesting) {
     EXPECT_EQ(plat::readPlist(*xml), v);
 }
 
+// A binary list by hand: `objects` are the encoded objects, refs and offsets 4 bytes wide,
+// object 0 the top.
+std::string binaryPlist(const std::vector<std::string>& objects) {
+    auto be = [](std::string& out, std::uint64_t v, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& o : objects) {
+        offsets.push_back(out.size());
+        out += o;
+    }
+    const std::uint64_t table = out.size();
+    for (auto o : offsets) {
+        be(out, o, 4);
+    }
+    out.append(6, '\0');
+    out.push_back(4);
+    out.push_back(4);
+    be(out, objects.size(), 8);
+    be(out, 0, 8);
+    be(out, table, 8);
+    return out;
+}
+
+// An array object of the given references.
+std::string arrayObject(std::initializer_list<std::uint32_t> refs) {
+    std::string out(1, static_cast<char>(0xA0 | refs.size()));
+    for (auto r : refs) {
+        for (int i = 3; i >= 0; --i) {
+            out.push_back(static_cast<char>((r >> (8 * i)) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// libplist's reader recursed once per level and ran out of stack on a list of a few hundred
+// kilobytes; its free did the same for deep XML.
+TEST(Plist, DeeplyNestedListsAreRefusedBeforeParsing) {
+    constexpr std::uint32_t kLevels = 200000;
+    std::vector<std::string> objects;
+    for (std::uint32_t i = 0; i + 1 < kLevels; ++i) {
+        objects.push_back(arrayObject({i + 1}));
+    }
+    objects.push_back(arrayObject({}));
+    EXPECT_TRUE(plat::readPlist(binaryPlist(objects)).isNil());
+
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 1000000; ++i) {
+        xml += "<array>";
+    }
+    for (int i = 0; i < 1000000; ++i) {
+        xml += "</array>";
+    }
+    xml += "</plist>";
+    EXPECT_TRUE(plat::readPlist(xml).isNil());
+}
+
+// Each array refers twice to the next: forty objects would expand to 2^40 nodes.
+TEST(Plist, SharedObjectsExpandingBeyondTheNodeLimitAreRefused) {
+    std::vector<std::string> objects;
+    for (std::uint32_t i = 0; i + 1 < 40; ++i) {
+        objects.push_back(arrayObject({i + 1, i + 1}));
+    }
+    objects.push_back(arrayObject({}));
+    EXPECT_TRUE(plat::readPlist(binaryPlist(objects)).isNil());
+
+    // Shared objects within the limit still read, each reference its own copy.
+    std::vector<std::string> small = {arrayObject({1, 1}), arrayObject({})};
+    EXPECT_EQ(plat::readPlist(binaryPlist(small)), Value::array({Value::array(), Value::array()}));
+}
+
+TEST(Plist, ContainerInsideItselfGivesNil) {
+    EXPECT_TRUE(plat::readPlist(binaryPlist({arrayObject({0})})).isNil());
+}
+
+TEST(Plist, XmlDepthLimitCountsOnlyElements) {
+    Value v = Value::array();
+    for (int i = 0; i < 5; ++i) {
+        v = Value::array({v, Value("<not an element> & more")});
+    }
+    std::string xml = *plat::writePlistXml(v);
+    // Comments, CDATA and markup-like text inside them are not levels.
+    xml.insert(xml.find("<plist"), "<!-- <array><array><array> -->");
+    plat::PlistLimits limits;
+    limits.maxDepth = 5;
+    EXPECT_EQ(plat::readPlist(xml, false, limits), v);
+    limits.maxDepth = 4;
+    EXPECT_TRUE(plat::readPlist(xml, false, limits).isNil());
+}
+
 } // namespace
