@@ -13,6 +13,7 @@
 #include "platform/core/xml.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace qv {
@@ -53,14 +54,16 @@ plat::XmlNode typeElementFor(const std::string& path) {
     return root ? root.firstChildElement(*extension) : plat::XmlNode();
 }
 
-// Modification time in nanoseconds since 1970; 0 when nothing is there. Seconds in a double
-// would miss a change within the same microsecond.
-std::int64_t modTimeNanoseconds(const std::string& path) {
+// Modification time as the file system keeps it; zero when nothing is there. Seconds in a double
+// would miss a change within the same microsecond, and nanoseconds in one integer overflow for
+// dates past 2262, which any file can carry.
+plat::FileTime modificationTime(const std::string& path) {
     const auto info = plat::fileInfo(path);
-    if (!info) {
-        return 0;
-    }
-    return info->modified.seconds * 1'000'000'000 + info->modified.nanoseconds;
+    return info ? info->modified : plat::FileTime{};
+}
+
+bool isLater(const plat::FileTime& a, const plat::FileTime& b) {
+    return std::tie(a.seconds, a.nanoseconds) > std::tie(b.seconds, b.nanoseconds);
 }
 
 std::string withDoubleQuotesEscaped(const std::string& text) {
@@ -320,8 +323,8 @@ void MyTabData::forgetColumns() {
 void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
     path_ = path;
     sheet_ = sheet;
-    modTimeNs_ = modTimeNanoseconds(path);
-    modTime_ = static_cast<double>(modTimeNs_) / 1e9;
+    modFileTime_ = modificationTime(path);
+    modTime_ = modFileTime_.asSeconds();
     {
         std::lock_guard lock(valuesMutex_);
         rows_ = plat::Value::array();
@@ -339,8 +342,8 @@ void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
         } else {
             setupWithTextFile(path);
         }
-        modTimeNs_ = modTimeNanoseconds(path);
-        modTime_ = static_cast<double>(modTimeNs_) / 1e9;
+        modFileTime_ = modificationTime(path);
+        modTime_ = modFileTime_.asSeconds();
     } catch (const std::exception& e) {
         msgBox(e);
     }
@@ -366,7 +369,7 @@ bool MyTabData::wasModified() {
     if (!path_) {
         return false;
     }
-    if (modTimeNanoseconds(*path_) <= modTimeNs_) {
+    if (!isLater(modificationTime(*path_), modFileTime_)) {
         return false;
     }
     setupWithFile(*path_, sheet_);
@@ -374,15 +377,15 @@ bool MyTabData::wasModified() {
 }
 
 void MyTabData::setupWithTextFile(const std::string& path) {
+    // The header read below replaces the columns; a file refused before it must not leave the
+    // earlier load's columns standing.
+    forgetColumns();
     if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
         throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
                               " bytes, more than " + std::to_string(limits_.maxFileBytes));
     }
     // Text that can be neither read nor decoded counts as an empty file.
     std::string text = stringWithContentsOfFile(path).value_or(std::string());
-    if (text.empty()) {
-        forgetColumns();
-    }
     const char16_t separator = detectSeparator(text, classSeparator());
     separator_ = plat::toUtf8(std::u16string(1, separator));
     setupWithString(std::move(text), true); // decoded text is UTF-8

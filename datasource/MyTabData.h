@@ -2,6 +2,7 @@
 
 #include "datasource/TabDataLimits.h"
 #include "platform/core/Value.h"
+#include "platform/core/fileSystem.h"
 
 #include <atomic>
 #include <cstdint>
@@ -110,7 +111,7 @@ private:
     std::optional<std::vector<std::string>> sheets_;
     Text sheet_;
     double modTime_ = 0;
-    std::int64_t modTimeNs_ = 0; // what wasModified compares: a double loses nanoseconds
+    plat::FileTime modFileTime_; // what wasModified compares: a double loses nanoseconds
     Text separator_;
     std::vector<std::string> keys_;
     mutable std::mutex valuesMutex_; // guards the handles rows_ and keyValues_

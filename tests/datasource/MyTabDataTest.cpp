@@ -3,6 +3,7 @@
 #include "datasource/DataSourceError.h"
 #include "foundation/strings.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/fileSystem.h"
 #include "platform/core/xml.h"
 #include "platform/ui/DefaultDriver.h"
 #include "platform/ui/ScopedDriver.h"
@@ -10,6 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "support/TestEnvironment.h"
 
@@ -256,6 +260,29 @@ TEST_F(MyTabDataTest, ReloadOnModification) {
     EXPECT_EQ(table->modTime(), 0);
 }
 
+// Any file may carry a date far from now; nanoseconds since 1970 in one integer overflow past
+// 2262.
+TEST_F(MyTabDataTest, FarDatesLoadAndReload) {
+    const std::string path = write("far.csv", "a,b\n1,2\n");
+    constexpr std::int64_t kYear2300 = 10413792000; // seconds since 1970
+    const auto setTime = [&path](long nanoseconds) {
+        const timespec time = {static_cast<time_t>(kYear2300), nanoseconds};
+        const timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    };
+    ASSERT_TRUE(setTime(0));
+    if (plat::fileInfo(path)->modified.seconds != kYear2300) {
+        GTEST_SKIP() << "the file system does not keep dates that far";
+    }
+    auto table = MyTabData::tabDataWithFile(path);
+    EXPECT_EQ(table->keys(), (Keys{"a", "b"}));
+    EXPECT_EQ(table->modTime(), static_cast<double>(kYear2300));
+    EXPECT_FALSE(table->wasModified());
+    ASSERT_TRUE(setTime(1));
+    EXPECT_TRUE(table->wasModified());
+    EXPECT_FALSE(table->wasModified());
+}
+
 TEST_F(MyTabDataTest, ClassSeparatorOverridesDetection) {
     const std::string path = write("pipe.txt", "a|b;c\n1|2;3\n");
     MyTabData::setSeparator(u'|');
@@ -314,6 +341,33 @@ TEST_F(MyTabDataTest, LimitsEndTheLoadWithAnAlert) {
     auto narrow = MyTabData::create(limits);
     narrow->setupWithFile(write("wide.csv", "a,b,c\n1,2,3"), std::nullopt);
     EXPECT_EQ(driver_->transcript().alerts().size(), 3u);
+}
+
+// A file refused before its header is read leaves no columns of the earlier load behind.
+TEST_F(MyTabDataTest, AFileRefusedByTheLimitsLeavesNoColumns) {
+    struct Case {
+        const char* label;
+        qv::TabDataLimits limits;
+        std::string text;
+    };
+    std::vector<Case> cases(3);
+    cases[0] = {"too many bytes", {}, "x,y,z,w,v\n1,2,3,4,5\n"};
+    cases[0].limits.maxFileBytes = 12;
+    cases[1] = {"too many columns", {}, "x,y,z\n1,2,3\n"};
+    cases[1].limits.maxColumns = 2;
+    cases[2] = {"too many cells on the header line", {}, "x,y,z\n1\n"};
+    cases[2].limits.maxCellsPerLine = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::create(c.limits);
+        table->setupWithFile(write("small.csv", "a\n1\n"), std::nullopt);
+        ASSERT_EQ(table->keys(), Keys{"a"});
+        const std::size_t alerts = driver_->transcript().alerts().size();
+        table->setupWithFile(write("refused.csv", c.text), std::nullopt);
+        EXPECT_EQ(driver_->transcript().alerts().size(), alerts + 1);
+        EXPECT_TRUE(table->keys().empty());
+        EXPECT_EQ(table->numberOfRows(), 0);
+    }
 }
 
 TEST_F(MyTabDataTest, LinesGiveHeaderAndRecords) {

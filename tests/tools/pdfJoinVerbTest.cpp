@@ -78,4 +78,28 @@ TEST(PdfJoinVerb, ErrorsExitOneAndWriteNothing) {
     }
 }
 
+// Options where OUT belongs, or misspelt, are errors: neither may become a file name.
+TEST(PdfJoinVerb, OptionsAreNeverFileNames) {
+    const auto dir = qvtest::makeTempDir("joinverb-options");
+    const auto in = dir / "in.pdf";
+    ASSERT_EQ(run(q(kTool) + " pdf-new " + q(in)), 0);
+    const struct {
+        const char* label;
+        std::string args;
+    } cases[] = {
+        {"--bg in OUT's place", "--bg in.pdf"},
+        {"--group in OUT's place", "--group 2 in.pdf"},
+        {"misspelt option", "out.pdf in.pdf --grop 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(run("cd " + q(dir) + " && " + q(kTool) + " pdf-join " + c.args), 1);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"in.pdf"});
+    }
+}
+
 } // namespace

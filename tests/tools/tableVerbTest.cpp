@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +50,7 @@ TEST(TableVerb, FailsCleanly) {
         {"table", (dir / "missing.csv").string()},
         {"table"},
         {"table", (dir / "x.csv").string(), "--sheet"},
+        {"table", dir.string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());
@@ -55,6 +59,21 @@ TEST(TableVerb, FailsCleanly) {
         EXPECT_EQ(done->exitStatus, 1);
         EXPECT_TRUE(done->standardOutput.empty());
     }
+}
+
+TEST(TableVerb, AFileThatCannotBeReadIsAnError) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const auto dir = qvtest::makeTempDir();
+    const auto path = dir / "locked.csv";
+    qvtest::writeFile(path, "a,b\n1,2\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const auto done = plat::runProcess(kTool, {"table", path.string()});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->exitStatus, 1);
+    EXPECT_TRUE(done->standardOutput.empty());
+    EXPECT_NE(done->standardError.find("cannot read"), std::string::npos);
 }
 
 } // namespace

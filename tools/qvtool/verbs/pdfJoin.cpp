@@ -24,6 +24,10 @@ const VerbRegistrar kPdfJoin{
          if (args.empty()) {
              throw VerbError{"expected OUT and at least one IN"};
          }
+         // An option in OUT's place would become the name of the file written.
+         if (args[0].starts_with("--")) {
+             throw VerbError{"expected OUT before the options, not " + args[0]};
+         }
          std::vector<std::string> inputs;
          std::vector<std::string> backgrounds;
          std::size_t group = 0;
@@ -36,6 +40,8 @@ const VerbRegistrar kPdfJoin{
                      throw VerbError{"--group needs a page count"};
                  }
                  group = groupSize(args[i]);
+             } else if (args[i].starts_with("--")) {
+                 throw VerbError{"unknown option " + args[i]};
              } else if (inBackgrounds) {
                  backgrounds.push_back(args[i]);
              } else {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,6 +36,14 @@ int runTable(std::span<const std::string> args) {
     std::error_code ec;
     if (!std::filesystem::exists(*path, ec)) {
         throw VerbError{"no such file: " + *path};
+    }
+    // The table reads a folder or an unreadable file as no data; here that is an error, not an
+    // empty table.
+    if (std::filesystem::is_directory(*path, ec)) {
+        throw VerbError{*path + " is a folder, not a data file"};
+    }
+    if (!std::ifstream(*path, std::ios::binary)) {
+        throw VerbError{"cannot read " + *path};
     }
 
     // Alerts the load raises are collected, then reported as the error they are.
