@@ -1,5 +1,11 @@
 #include "host/src/detail/composer.h"
 
+#include "host/IFrameList.h"
+#include "host/ITextModel.h"
+#include "host/Testing.h"
+#include "host/pageItemUtils.h"
+#include "host/textUtils.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,8 +70,33 @@ void oneParagraphChangingWidths(benchmark::State& state) {
     composeStory(state, true, true);
 }
 
+// A story of a document threaded over two-column frames: one character typed, then the overset
+// test, as a fill does after its edits.
+void storyRecompose(benchmark::State& state) {
+    host::testing::DocBuilder b(false);
+    std::u16string text = story(false);
+    text.pop_back();
+    b.pages(6);
+    for (int32_t page = 0; page < 6; ++page) {
+        b.onSpread(page).textFrame({36, 36, 576, 756}, page == 0 ? text : u"").columns(2);
+        if (page > 0) {
+            b.thread();
+        }
+    }
+    host::ITextModel* model = host::textModelOf(b.currentStory());
+    host::IFrameList* frames = model->frameList();
+    for (auto _ : state) {
+        model->insert(5000, u"x");
+        benchmark::DoNotOptimize(frames->IsOverset());
+        model->remove(5000, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * model->TotalLength());
+    host::testing::resetHost();
+}
+
 } // namespace
 
+BENCHMARK(storyRecompose)->Unit(benchmark::kMillisecond);
 BENCHMARK(paragraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneParagraphChangingWidths)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 #include "pdf/MyPDFNumber.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
-#include "pdf/detail/textEncodings.h"
+#include "platform/core/textEncoding.h"
 
 #include <unordered_set>
 
@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxKeyBytes = 511;
 
 std::string keyData(const std::string& key) {
-    auto bytes = detail::utf8ToMacRoman(key);
+    auto bytes = plat::encodeText(key, plat::Encoding::kMacRoman);
     if (!bytes || bytes->size() > kMaxKeyBytes) {
         return "/";
     }

@@ -1,12 +1,13 @@
 #include "pdf/MyPDFDoc.h"
 
 #include "pdf/MyPDFArray.h"
+#include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
 #include "pdf/detail/PDFLoader.h"
-#include "pdf/detail/atomicWrite.h"
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/pdfReaders.h"
+#include "platform/core/fileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,10 @@ std::string MyPDFDoc::description() const {
 }
 
 void MyPDFDoc::rebuildObjectsList() {
+    collectObjects(false);
+}
+
+void MyPDFDoc::collectObjects(bool forWriting) {
     if (!info_ || !catalog_) {
         throw PDFError("The document has no Info or Catalog dictionary.");
     }
@@ -142,7 +147,13 @@ void MyPDFDoc::rebuildObjectsList() {
     // Seeded with Info and the Catalog so that a container referring back to either does not
     // put it in the file twice.
     std::unordered_set<const MyPDFObj*> visited{info_.get(), catalog_.get()};
-    const MyPDFEnumProc append = [&list](const std::shared_ptr<MyPDFObj>& container, void*) {
+    // The walk enters a container only after this has seen it, so parameters a stream drops
+    // here are not collected.
+    const MyPDFEnumProc append = [&list, forWriting](const std::shared_ptr<MyPDFObj>& container,
+                                                     void*) {
+        if (forWriting && container->isStream()) {
+            static_cast<MyPDFStream&>(*container).dropDecodedFilterParameters();
+        }
         list.push_back(container);
         return true;
     };
@@ -176,7 +187,7 @@ bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& object
         }
         return true;
     } catch (...) {
-        detail::showPDFAlertForCurrentException();
+        detail::showCurrentExceptionAlert();
         return false;
     }
 }
@@ -206,7 +217,7 @@ void MyPDFDoc::writeTrailer(std::string& bytes, std::size_t count, std::int64_t 
 MyPDFDoc::Output MyPDFDoc::buildPDFData() {
     Output out;
     try {
-        rebuildObjectsList();
+        collectObjects(true);
         const std::size_t count = pdfObjs_.size();
         for (std::size_t i = 0; i < count; ++i) {
             pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
@@ -222,7 +233,7 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
         writeTrailer(out.bytes, count, xrefStart);
         out.complete = allObjects;
     } catch (...) {
-        detail::showPDFAlertForCurrentException();
+        detail::showCurrentExceptionAlert();
         out.complete = false;
     }
     return out;
@@ -239,9 +250,9 @@ bool MyPDFDoc::writeToFile(const std::string& path) {
         if (!out.complete || out.bytes.empty()) {
             return false;
         }
-        return detail::writeFileAtomically(path, out.bytes);
+        return plat::writeFileAtomically(path, out.bytes);
     } catch (...) {
-        detail::showPDFAlertForCurrentException();
+        detail::showCurrentExceptionAlert();
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,11 +150,18 @@ private:
         bool complete = false;
     };
 
+    // A /Pages node under root holding the pages.
+    static std::shared_ptr<MyPDFDictionary>
+    pagesNode(const std::shared_ptr<MyPDFDictionary>& root,
+              std::span<const std::shared_ptr<MyPDFDictionary>> pages);
     void initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits);
     void makeEmpty(std::string header);
     // Reads an existing file into the model; leaves the document unopened when it cannot.
     void loadFile(bool customObjs, const PDFReadLimits& limits);
     Output buildPDFData();
+    // rebuildObjectsList; for writing, decoded streams drop their old filter parameters before
+    // the walk reaches them (the reader still needs them until it has decoded the data).
+    void collectObjects(bool forWriting);
 
     std::string path_;
     std::shared_ptr<MyPDFDictionary> root_ = MyPDFDictionary::create();

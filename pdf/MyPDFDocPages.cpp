@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace qv {
 
@@ -45,16 +46,23 @@ std::shared_ptr<MyPDFDictionary>
 MyPDFDoc::kidsObjectForPages(const std::shared_ptr<MyPDFDictionary>& root,
                              std::vector<std::shared_ptr<MyPDFDictionary>>& list, std::size_t n) {
     const std::size_t taken = std::min(n, list.size());
+    auto node = pagesNode(root, std::span(list).first(taken));
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(taken));
+    return node;
+}
+
+std::shared_ptr<MyPDFDictionary>
+MyPDFDoc::pagesNode(const std::shared_ptr<MyPDFDictionary>& root,
+                    std::span<const std::shared_ptr<MyPDFDictionary>> pages) {
     auto node = MyPDFDictionary::create();
     node->setParent(root);
     auto kids = MyPDFArray::array();
-    for (std::size_t i = 0; i < taken; ++i) {
-        kids->addObject(list[i]);
-        list[i]->setParent(node);
+    for (const auto& page : pages) {
+        kids->addObject(page);
+        page->setParent(node);
     }
     node->setKids(kids);
-    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(taken));
-    node->setCount(static_cast<std::int64_t>(taken));
+    node->setCount(static_cast<std::int64_t>(pages.size()));
     node->setType("/Pages");
     return node;
 }
@@ -69,13 +77,16 @@ void MyPDFDoc::rebuildPageList(std::size_t groupSize) {
     pagesObj_->setKids(kids);
     const std::size_t group = groupSize != 0 ? groupSize : total;
     if (total > group) {
-        auto remaining = pages_;
-        while (remaining.size() > group) {
-            kids->addObject(kidsObjectForPages(pagesObj_, remaining, group));
+        // Groups are cut from the list in place: taking each off the front would move the rest
+        // of the pages once per group.
+        const std::span<const std::shared_ptr<MyPDFDictionary>> all(pages_);
+        std::vector<std::shared_ptr<MyPDFObj>> nodes;
+        nodes.reserve(total / group + 1);
+        for (std::size_t first = 0; first < total; first += group) {
+            nodes.push_back(
+                pagesNode(pagesObj_, all.subspan(first, std::min(group, total - first))));
         }
-        if (!remaining.empty()) {
-            kids->addObject(kidsObjectForPages(pagesObj_, remaining, remaining.size()));
-        }
+        kids->setChildren(std::move(nodes));
         return;
     }
     std::vector<std::shared_ptr<MyPDFObj>> flat;

@@ -1,6 +1,6 @@
 #include "pdf/MyPDFName.h"
 
-#include "pdf/detail/textEncodings.h"
+#include "platform/core/textEncoding.h"
 
 #include "platform/core/utf.h"
 
@@ -72,7 +72,11 @@ std::string MyPDFName::escapedName(std::string_view data) {
 
 std::string MyPDFName::pdfString() const {
     const std::string bytes = data();
-    return plat::isValidUtf8(bytes) ? bytes : detail::windows1252ToUtf8(bytes);
+    if (plat::isValidUtf8(bytes)) {
+        return bytes;
+    }
+    // Windows-1252 decodes every byte.
+    return plat::decodeText(bytes, plat::Encoding::kWindows1252).value_or(std::string());
 }
 
 } // namespace qv

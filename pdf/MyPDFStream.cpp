@@ -18,12 +18,16 @@ void MyPDFStream::setData(std::string data) {
     data_ = std::move(data);
 }
 
-std::string MyPDFStream::pdfData() {
+void MyPDFStream::dropDecodedFilterParameters() {
     if (dataFormat_ == kDecoded) {
-        // The parameters belonged to the filters the reader undid; kept beside new Flate data
-        // a predictor would garble it.
         setObject(nullptr, "DecodeParms");
         setObject(nullptr, "DL");
+    }
+}
+
+std::string MyPDFStream::pdfData() {
+    if (dataFormat_ == kDecoded) {
+        dropDecodedFilterParameters();
         if (auto packed = compressedData(data())) {
             setFilter("FlateDecode");
             setData(std::move(*packed));

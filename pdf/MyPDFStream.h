@@ -31,6 +31,11 @@ public:
     const void* streamRef() const { return streamRef_; }
     void setStreamRef(const void* ref) { streamRef_ = ref; }
 
+    // While the data is decoded, drops "DecodeParms" and "DL": they belonged to the filters the
+    // reader undid, and beside new Flate data a predictor would garble it. The writer calls this
+    // before it numbers the objects, so the old parameters never become objects of their own.
+    void dropDecodedFilterParameters();
+
     // MyPDFObj:
     bool isContainer() const override { return true; }
     bool isStream() const override { return true; }

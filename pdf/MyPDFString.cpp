@@ -1,10 +1,31 @@
 #include "pdf/MyPDFString.h"
 
-#include "pdf/detail/textEncodings.h"
+#include "foundation/textUtils.h"
+#include "platform/core/utf.h"
 
 #include <cstring>
 
 namespace qv {
+
+namespace {
+
+// Strings in files are often cut short or carry a lone surrogate: rather than lose the text, an
+// odd last byte is dropped and a stray unit becomes U+FFFD.
+std::string utf16BEText(std::string_view bytes) {
+    if (auto text = plat::decodeText(bytes, plat::Encoding::kUtf16BE)) {
+        return std::move(*text);
+    }
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[i]);
+        const auto lo = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>((hi << 8) | lo));
+    }
+    return plat::toUtf8(units);
+}
+
+} // namespace
 
 std::shared_ptr<MyPDFString> MyPDFString::create() {
     return std::make_shared<MyPDFString>(Token{}, std::string());
@@ -37,16 +58,16 @@ void MyPDFString::setData(std::string data) {
 }
 
 std::string MyPDFString::string() const {
-    return detail::textWithBytes(data());
+    return stringWithData(std::string_view(data()));
 }
 
 std::string MyPDFString::pdfString() const {
     const std::string bytes = data();
     if (bytes.size() >= 3 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        return detail::utf16BEToUtf8(std::string_view(bytes).substr(2));
+        return utf16BEText(std::string_view(bytes).substr(2));
     }
-    // Mac OS Roman decodes every byte, so the chain ends there.
-    return detail::textWithBytes(bytes);
+    // Both guessed single-byte encodings decode every byte, so the chain ends there.
+    return stringWithData(std::string_view(bytes));
 }
 
 std::string MyPDFString::pdfData() {

@@ -122,7 +122,7 @@ std::shared_ptr<MyPDFDoc> mergeDocWithPaths(const std::string& path,
     try {
         mergeDocWithPaths(*doc, paths);
     } catch (...) {
-        detail::showPDFAlertForCurrentException();
+        detail::showCurrentExceptionAlert();
     }
     return doc;
 }
@@ -142,7 +142,7 @@ void mergeDocs(const MyPDFDoc& background, MyPDFDoc& doc, const std::optional<st
             }
         }
     } catch (...) {
-        detail::showPDFAlertForCurrentException();
+        detail::showCurrentExceptionAlert();
     }
     if (path) {
         doc.writeToFile(*path);

@@ -1,5 +1,6 @@
 #include "pdf/pdfReaders.h"
 
+#include "foundation/textUtils.h"
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFBoolean.h"
 #include "pdf/MyPDFName.h"
@@ -7,7 +8,6 @@
 #include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/detail/streamData.h"
-#include "pdf/detail/textEncodings.h"
 
 #include "platform/core/utf.h"
 
@@ -139,7 +139,7 @@ std::optional<plat::pdf::Object> pdfArrayGetObject(const plat::pdf::Object& arra
 std::map<std::string, plat::pdf::Object> dictWithPDFDict(const plat::pdf::Object& dict) {
     std::map<std::string, plat::pdf::Object> out;
     for (auto& [key, value] : dict.entries()) {
-        std::string text = plat::isValidUtf8(key) ? key : detail::textWithBytes(key);
+        std::string text = plat::isValidUtf8(key) ? key : stringWithData(std::string_view(key));
         // The structure tree is dropped everywhere: the written file has no use for it.
         if (text == "StructTreeRoot") {
             continue;

@@ -94,7 +94,8 @@ void uids(std::string& out, const char* key, const std::vector<UID>& list) {
     out += key;
     out += "=[";
     for (size_t i = 0; i < list.size(); ++i) {
-        out += (i == 0 ? "" : ",") + std::to_string(list[i]);
+        out += i == 0 ? "" : ",";
+        out += std::to_string(list[i]);
     }
     out += ']';
 }
@@ -105,8 +106,12 @@ void runs(std::string& out, const char* key, const std::vector<TextRun>& list) {
     out += key;
     out += "=[";
     for (size_t i = 0; i < list.size(); ++i) {
-        out += (i == 0 ? "" : ",") + std::to_string(list[i].start) + ":" +
-               std::to_string(list[i].length) + ":" + std::to_string(list[i].style);
+        out += i == 0 ? "" : ",";
+        out += std::to_string(list[i].start);
+        out += ':';
+        out += std::to_string(list[i].length);
+        out += ':';
+        out += std::to_string(list[i].style);
     }
     out += ']';
 }
@@ -260,8 +265,12 @@ void dumpObject(std::string& out, const Object& object) {
         out += " anchors=[";
         for (size_t i = 0; i < story->ownedItems().size(); ++i) {
             const OwnedItemEntry& e = story->ownedItems()[i];
-            out += (i == 0 ? "" : ",") + std::to_string(e.index) + ":" + std::to_string(e.item) +
-                   ":" + std::to_string(e.extra);
+            out += i == 0 ? "" : ",";
+            out += std::to_string(e.index);
+            out += ':';
+            out += std::to_string(e.item);
+            out += ':';
+            out += std::to_string(e.extra);
         }
         out += ']';
         uids(out, "frames", story->textHolders());

@@ -1,10 +1,10 @@
 #include "pdf/detail/PDFLoader.h"
 
+#include "foundation/alerts.h"
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
-#include "pdf/detail/pdfAlert.h"
 #include "pdf/detail/streamData.h"
 #include "pdf/pdfReaders.h"
 
@@ -83,9 +83,9 @@ void PDFLoader::setupPDFObjects() {
         decodeStreams();
         setupCustomObjs();
     } catch (const std::exception& e) {
-        showPDFAlert(e.what());
+        msgBox(e);
     } catch (...) {
-        showPDFAlert("unknown error while reading the PDF file");
+        showVerbatim("unknown error while reading the PDF file");
     }
     objRefToObj_.clear();
 }
@@ -269,12 +269,12 @@ void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
             doc_.pages().push_back(std::move(kid));
         } else if (type == "/Pages") {
             if (!entered.insert(kid.get()).second) {
-                showPDFAlert("The page tree of the PDF file refers back to itself; the pages "
+                showVerbatim("The page tree of the PDF file refers back to itself; the pages "
                              "after that point were left out.");
                 return;
             }
             if (stack.size() >= limits_.maxPageTreeDepth) {
-                showPDFAlert("The page tree of the PDF file is more than " +
+                showVerbatim("The page tree of the PDF file is more than " +
                              std::to_string(limits_.maxPageTreeDepth) +
                              " levels deep; the pages below were left out.");
                 return;
@@ -358,12 +358,12 @@ void PDFLoader::decodeStreams() {
         }
     }
     if (tooLarge > 0) {
-        showPDFAlert(std::to_string(tooLarge) +
+        showVerbatim(std::to_string(tooLarge) +
                      " streams of the PDF file decode to more data than allowed; they were left "
                      "empty.");
     }
     if (failed > 0) {
-        showPDFAlert(std::to_string(failed) +
+        showVerbatim(std::to_string(failed) +
                      " streams of the PDF file could not be decoded; they were left empty.");
     }
 }

@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 #include "host/Application.h"
 #include "host/CmdUtils.h"
+#include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IGraphicItem.h"
 #include "host/ILink.h"
@@ -259,6 +260,119 @@ TEST_F(DocumentFileTest, LimitsAreThoseOfTheCaller) {
     EXPECT_EQ(parseDocumentFileText(text, shortText, read), kBadFileFormat);
     ASSERT_EQ(parseDocumentFileText(text, DocumentFileLimits{}, read), kSuccess);
     EXPECT_EQ(documentFileText(*read), text);
+}
+
+// Stories with runs, anchored frames, a thread over two frames and a frameless story.
+ht::DocBuilder storyDocument() {
+    ht::DocBuilder b;
+    StyleAttributes bold;
+    bold.fontStyle = "Bold";
+    StyleAttributes big;
+    big.fontSize = 20;
+    b.charStyle("Bold", bold).paraStyle("Big", big);
+    b.textFrame({0, 0, 200, 100}, u"Dear <<First>>\rSee \U0001F600 ").columns(2, 6);
+    b.applyCharStyle("Bold", 5, 9).applyParaStyle("Big", 0, 1);
+    b.inset({1, 2, 3, 4}).verticalJustification(Text::kVJCenter);
+    b.inlineFrame(20, 30, 20).label("Quorvane", u"<frameNum>2</frameNum>");
+    b.textFrame({0, 300, 200, 400}).thread();
+    b.story(u"backup\r\uFFFC");
+    b.inlineFrame(0, 5, 5);
+    return b;
+}
+
+TEST_F(DocumentFileTest, StoriesRoundTrip) {
+    const auto path = qvtest::makeTempDir("stories") / "s.qvd";
+    auto b = storyDocument();
+    saveAs(b, path);
+    const std::string before = ht::dump(b.db());
+    EXPECT_NE(before.find("anchors=[20:"), std::string::npos);
+    ASSERT_EQ(GetApplication().documentCommands().Close(b.doc()), kSuccess);
+    UIDRef opened;
+    ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(path.string())), kSuccess);
+    EXPECT_EQ(ht::dump(opened.GetDataBase()), before);
+}
+
+TEST_F(DocumentFileTest, DamagedStoriesAreRefused) {
+    auto b = storyDocument();
+    const json base = json::parse(documentFileText(*b.db()));
+    const auto objects = [&base](ClassID classID) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < base["objects"].size(); ++i) {
+            if (base["objects"][i]["class"] == classID) {
+                at.push_back(i);
+            }
+        }
+        return at;
+    };
+    const size_t story = objects(kClass::kStory).at(0);
+    const size_t backup = objects(kClass::kStory).at(1);
+    const size_t wrapper = objects(kClass::kInlineWrapper).at(0);
+    const size_t holder = objects(kClass::kMultiColumnItem).at(0);
+    const auto edit = [&](const std::function<void(json&)>& change) {
+        json j = base;
+        change(j["objects"]);
+        return j.dump();
+    };
+    const UID charStyle =
+        b.db()->document()->workspace()->FindStyleByName(StyleKind::kCharacter, u"Bold");
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"runs short of the text", edit([&](json& o) { o[story]["charRuns"].erase(0); })},
+        {"a run of length 0", edit([&](json& o) { o[story]["paraRuns"][0][1] = 0; })},
+        {"a run with a style of the other kind",
+         edit([&](json& o) { o[story]["paraRuns"][0][2] = charStyle; })},
+        {"an anchor on another character",
+         edit([&](json& o) { o[story]["anchors"][0]["index"] = 0; })},
+        {"an anchor on the final return", edit([&](json& o) {
+             o[story]["anchors"][0]["index"] = o[story]["text"].get<std::string>().size();
+         })},
+        {"a wrapper anchored twice", edit([&](json& o) {
+             o[backup]["anchors"] = o[story]["anchors"];
+             o[backup]["anchors"][0]["index"] = 7;
+         })},
+        {"an orphan wrapper", edit([&](json& o) { o[story]["anchors"] = json::array(); })},
+        {"a wrapper naming another story",
+         edit([&](json& o) { o[wrapper]["story"] = o[backup]["uid"]; })},
+        {"a wrapper with two children",
+         edit([&](json& o) { o[wrapper]["children"].push_back(o[holder]["children"][0]); })},
+        {"a frame missing from its thread", edit([&](json& o) { o[story]["frames"].erase(1); })},
+        {"a frame threaded twice",
+         edit([&](json& o) { o[story]["frames"].push_back(o[story]["frames"][0]); })},
+        {"a frame threaded into another story",
+         edit([&](json& o) { o[backup]["frames"] = o[story]["frames"]; })},
+        {"an inline frame showing its own story", edit([&](json& o) {
+             // The first text frame and the inline frame change places.
+             const auto parentOf = [&o](const json& uid) -> json& {
+                 for (json& object : o) {
+                     const json& kids = object.value("children", json::array());
+                     if (std::find(kids.begin(), kids.end(), uid) != kids.end()) {
+                         return object;
+                     }
+                 }
+                 throw std::runtime_error("no parent");
+             };
+             const json frame = parentOf(o[holder]["uid"])["uid"];
+             json& layer = parentOf(frame);
+             const json inlineFrame = o[wrapper]["children"][0];
+             for (json& k : layer["children"]) {
+                 if (k == frame) {
+                     k = inlineFrame;
+                 }
+             }
+             o[wrapper]["children"] = json::array({frame});
+         })},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<IDataBase> read;
+        EXPECT_EQ(parseDocumentFileText(c.text, DocumentFileLimits{}, read), kBadFileFormat) << n++;
+        EXPECT_EQ(read, nullptr);
+    }
+    std::unique_ptr<IDataBase> read;
+    EXPECT_EQ(parseDocumentFileText(base.dump(), DocumentFileLimits{}, read), kSuccess);
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
-#include "pdf/detail/pdfAlert.h"
 
 #include "alertCapture.h"
 #include "qpdfCheck.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST(MyPDFDoc, UnopenedDocumentWritesNothingAndSaysSo) {
     EXPECT_EQ(doc->pdfData(), "");
     EXPECT_FALSE(doc->writeToFile(file.string()));
     EXPECT_EQ(qvtest::readFile(file), "old");
-    EXPECT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts().size(), 2u);
 }
 
 // A dictionary whose bytes cannot be made.
@@ -191,7 +191,7 @@ TEST(MyPDFDoc, AnObjectThatFailsStopsTheWriteAndKeepsTheOldFile) {
     qvtest::writeFile(file, "previous");
     AlertCapture alerts;
     const std::string partial = doc->pdfData();
-    ASSERT_EQ(alerts.texts, std::vector<std::string>{"no bytes for this one"});
+    ASSERT_EQ(alerts.texts(), std::vector<std::string>{"no bytes for this one"});
     // The objects after the failing one are missing and their offsets are 0.
     EXPECT_EQ(partial.find("6 0 obj"), std::string::npos);
     EXPECT_NE(partial.find("0000000000 00000 n \ntrailer"), std::string::npos);
@@ -220,6 +220,68 @@ TEST(MyPDFDoc, WriteReplacesAnExistingFile) {
     qvtest::writeFile(file, "an older and much longer file than the new one would be ...");
     ASSERT_TRUE(MyPDFDoc::pdfDoc()->writeToFile(file.string()));
     EXPECT_EQ(qvtest::readFile(file).size(), 335u);
+}
+
+TEST(MyPDFDoc, WrittenFilesHaveNormalPermissions) {
+    const auto dir = qvtest::makeTempDir("permissions");
+    const mode_t previous = ::umask(022);
+    const auto fresh = dir / "new.pdf";
+    ASSERT_TRUE(MyPDFDoc::pdfDoc()->writeToFile(fresh.string()));
+    ::umask(027);
+    const auto other = dir / "other.pdf";
+    ASSERT_TRUE(MyPDFDoc::pdfDoc()->writeToFile(other.string()));
+    const auto kept = dir / "kept.pdf";
+    qvtest::writeFile(kept, "old");
+    std::filesystem::permissions(kept, std::filesystem::perms(0604));
+    ASSERT_TRUE(MyPDFDoc::pdfDoc()->writeToFile(kept.string()));
+    ::umask(previous);
+    const auto mode = [](const std::filesystem::path& file) {
+        return static_cast<unsigned>(std::filesystem::status(file).permissions());
+    };
+    EXPECT_EQ(mode(fresh), 0644u) << "a new file gets 0666 less the umask, not a private 0600";
+    EXPECT_EQ(mode(other), 0640u);
+    EXPECT_EQ(mode(kept), 0604u) << "a replaced file keeps its permissions";
+}
+
+// A decoded stream is recompressed on writing; the parameters of its old filters must go before
+// the objects are numbered, or they stay behind as an object nothing refers to.
+TEST(MyPDFDoc, OldFilterParametersOfADecodedStreamAreNotWritten) {
+    const struct {
+        const char* label;
+        std::int32_t format;
+        bool parametersWritten;
+    } cases[] = {
+        {"decoded: recompressed without them", MyPDFStream::kDecoded, false},
+        {"still filtered: kept as they are", MyPDFStream::kFiltered, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto doc = MyPDFDoc::pdfDoc();
+        auto stream = MyPDFStream::create();
+        stream->setData(std::string(64, 'x'));
+        stream->setDataFormat(c.format);
+        if (c.format == MyPDFStream::kFiltered) {
+            stream->setFilter("LZWDecode");
+        }
+        auto parameters = MyPDFDictionary::create();
+        parameters->setInteger(12, "Predictor");
+        parameters->setInteger(4, "Columns");
+        stream->setObject(parameters, "DecodeParms");
+        stream->setInteger(64, "DL");
+        doc->catalog()->setObject(stream, "Sample");
+        const std::string bytes = doc->pdfData();
+        EXPECT_EQ(bytes.find("/Predictor") != std::string::npos, c.parametersWritten);
+        EXPECT_EQ(bytes.find("/DL") != std::string::npos, c.parametersWritten);
+        // Every object is referred to: Info, Catalog, Pages, Kids, the stream (and its
+        // parameters).
+        const std::size_t objects = c.parametersWritten ? 6 : 5;
+        EXPECT_EQ(bytes.find(std::to_string(objects + 1) + " 0 obj"), std::string::npos);
+        EXPECT_NE(bytes.find(std::to_string(objects) + " 0 obj"), std::string::npos);
+        EXPECT_NE(bytes.find("<</Size " + std::to_string(objects + 1) + " "), std::string::npos);
+        const auto file = qvtest::makeTempDir("parameters") / "out.pdf";
+        ASSERT_TRUE(doc->writeToFile(file.string()));
+        EXPECT_EQ(qvtest::readFile(file), bytes);
+    }
 }
 
 TEST(MyPDFDoc, CrossReferenceOffsetsAreSixtyFourBitAndBounded) {

@@ -45,6 +45,11 @@ TEST(MyPDFString, DisplayTextDecodesUtf16ThenUtf8ThenMacRoman) {
         {"UTF-8", "\xC3\xA4", "\xC3\xA4"},
         {"Mac OS Roman", "\x8A", "\xC3\xA4"},
         {"two bytes FE FF are no mark", "\xFE\xFF", "\xCB\x9B\xCB\x87"},
+        {"Windows-1252 told by its umlaut", "Gr\xFC\xDF", "Gr\xC3\xBC\xC3\x9F"},
+        {"UTF-16 cut short", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x41", 7), "\xF0\x9F\x98\x80"},
+        {"UTF-16 lone surrogate", std::string("\xFE\xFF\xD8\x3D\x00\x41", 6),
+         "\xEF\xBF\xBD"
+         "A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

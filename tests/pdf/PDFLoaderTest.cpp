@@ -111,7 +111,7 @@ TEST_F(PDFLoaderTest, ClassicObjectStreamAndEncryptedFormsLoadAlike) {
         SCOPED_TRACE(path.filename().string());
         AlertCapture alerts;
         DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
-        EXPECT_TRUE(alerts.texts.empty());
+        EXPECT_TRUE(alerts.texts().empty());
         ASSERT_EQ(doc->pages().size(), 3u);
         std::string bytes = doc->pdfData();
         // Only the version line may differ (qpdf raises it for the new forms).
@@ -309,8 +309,8 @@ TEST_F(PDFLoaderTest, APageTreeThatRefersBackEndsTheWalkWithAnAlert) {
     DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
     ASSERT_EQ(doc->pages().size(), 1u);
     EXPECT_EQ(doc->pages()[0]->integerForKey("N"), 1);
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find("refers back to itself"), std::string::npos);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("refers back to itself"), std::string::npos);
     // Box lookups through the looping parents end too.
     EXPECT_EQ(doc->pages()[0]->cropBox().width, 0);
     const auto out = dir_ / "cycle-out.pdf";
@@ -332,15 +332,15 @@ TEST_F(PDFLoaderTest, DeepGraphsStopAtTheLimitAndLoadWithoutRecursion) {
     {
         AlertCapture alerts;
         DocHolder doc(MyPDFDoc::pdfDocWithPath(deep.string()));
-        EXPECT_TRUE(alerts.texts.empty());
+        EXPECT_TRUE(alerts.texts().empty());
         EXPECT_EQ(doc->pdfObjs().size(), 4u + 5'001u);
     }
     PDFReadLimits limits;
     limits.maxDepth = 50;
     AlertCapture alerts;
     DocHolder doc(MyPDFDoc::pdfDocWithPath(deep.string(), false, limits));
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find("more than 50 levels"), std::string::npos);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("more than 50 levels"), std::string::npos);
     EXPECT_EQ(doc->info()->stringForKey("Quorvane"), "7.20");
     EXPECT_TRUE(doc->catalog()->objectForKeyedSubscript("Next"));
 }
@@ -370,8 +370,8 @@ TEST_F(PDFLoaderTest, DecodingIsCappedPerStreamAndInTotal) {
     EXPECT_TRUE(data(0).empty());
     EXPECT_EQ(data(1).empty() + data(2).empty(), 1);
     EXPECT_EQ(data(1) + data(2), small);
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find("2 streams"), std::string::npos);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("2 streams"), std::string::npos);
 }
 
 TEST_F(PDFLoaderTest, AFailingDecodeTaskEmptiesOnlyItsStream) {
@@ -393,8 +393,8 @@ TEST_F(PDFLoaderTest, AFailingDecodeTaskEmptiesOnlyItsStream) {
     }
     EXPECT_EQ(empty, 1u);
     EXPECT_EQ(full, 2u);
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find("could not be decoded"), std::string::npos);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    EXPECT_NE(alerts.texts()[0].find("could not be decoded"), std::string::npos);
     EXPECT_EQ(doc->pages().size(), 3u);
 }
 

@@ -319,7 +319,7 @@ TEST(PdfJoin, BackgroundsFromPathsOnALoadedDocument) {
 
     AlertCapture alerts;
     const auto loaded = mergeDocWithPaths(c.paths[1], {c.blue, c.blue});
-    ASSERT_EQ(alerts.texts.size(), 1u);
+    ASSERT_EQ(alerts.texts().size(), 1u);
     const auto partial = writeDoc(*loaded, c.dir / "partial.pdf");
     EXPECT_EQ(pixelAt(partial, 2, 100, 100), kBlue);
     EXPECT_EQ(pixelAt(partial, 3, 100, 100), kWhite);

@@ -1,16 +1,22 @@
-#include "pdf/detail/textEncodings.h"
+// The encodings the PDF model relies on for names, keys and strings.
+#include "foundation/textUtils.h"
+#include "platform/core/textEncoding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace qv::detail;
+using plat::Encoding;
+
+std::string macRomanToUtf8(const std::string& bytes) {
+    return plat::decodeText(bytes, Encoding::kMacRoman).value_or("(failed)");
+}
 
 TEST(TextEncodings, MacRomanRoundTripsEveryByte) {
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(utf8ToMacRoman(macRomanToUtf8(byte)), byte);
+        EXPECT_EQ(plat::encodeText(macRomanToUtf8(byte), Encoding::kMacRoman), byte);
     }
 }
 
@@ -29,12 +35,14 @@ TEST(TextEncodings, KnownCharacters) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(macRomanToUtf8(c.bytes), c.utf8);
     }
-    EXPECT_EQ(windows1252ToUtf8("\x80\x9F\xE4"), "\xE2\x82\xAC\xC5\xB8\xC3\xA4");
-    EXPECT_EQ(utf8ToMacRoman("\xE4\xB8\xAD"), std::nullopt);
-    EXPECT_EQ(utf8ToMacRoman("\xFF"), std::nullopt);
-    EXPECT_EQ(utf16BEToUtf8(std::string("\xD8\x3D\xDE\x00\x41", 5)), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(textWithBytes("\xC3\xA4"), "\xC3\xA4");
-    EXPECT_EQ(textWithBytes("\x8A"), "\xC3\xA4");
+    EXPECT_EQ(plat::decodeText("\x80\x9F\xE4", Encoding::kWindows1252),
+              "\xE2\x82\xAC\xC5\xB8\xC3\xA4");
+    EXPECT_EQ(plat::encodeText("\xE4\xB8\xAD", Encoding::kMacRoman), std::nullopt);
+    EXPECT_EQ(plat::encodeText("\xFF", Encoding::kMacRoman), std::nullopt);
+    EXPECT_EQ(plat::decodeText(std::string("\xD8\x3D\xDE\x00", 4), Encoding::kUtf16BE),
+              "\xF0\x9F\x98\x80");
+    EXPECT_EQ(qv::stringWithData(std::string_view("\xC3\xA4")), "\xC3\xA4");
+    EXPECT_EQ(qv::stringWithData(std::string_view("\x8A")), "\xC3\xA4");
 }
 
 } // namespace

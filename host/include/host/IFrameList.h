@@ -37,7 +37,7 @@ public:
     void Recompose();
     // Some character before the final return did not fit the frames.
     bool IsOverset();
-    // The lines per frame, for drawing; up to date.
+    // The lines per frame, for drawing; up to date, and valid until the story composes again.
     const detail::Composition& composition();
 
 private:
