@@ -5,27 +5,30 @@
 #include "host/IStyle.h"
 #include "host/ISwatch.h"
 
+#include <set>
+
 namespace host {
 
 namespace {
 
 // Depth-first through object-style groups; groups are never nested deeper than the file
-// reader allows, and a group never holds itself (the reader checks it).
+// reader allows, and a group never holds itself (the reader checks it). A style met before
+// was searched already: groups that share members are walked once, not once per path.
 UID findIn(const IDataBase* db, const std::vector<UID>& entries, std::u16string_view name,
-           int32_t depth) {
+           int32_t depth, std::set<UID>& seen) {
     if (depth > 64) {
         return kInvalidUID;
     }
     for (UID uid : entries) {
         const auto* style = db->instantiate<IStyle>(uid);
-        if (style == nullptr) {
+        if (style == nullptr || !seen.insert(uid).second) {
             continue;
         }
         if (!style->isGroup() && style->GetName().text() == name) {
             return uid;
         }
         if (style->isGroup()) {
-            if (UID found = findIn(db, style->members(), name, depth + 1)) {
+            if (UID found = findIn(db, style->members(), name, depth + 1, seen)) {
                 return found;
             }
         }
@@ -36,7 +39,8 @@ UID findIn(const IDataBase* db, const std::vector<UID>& entries, std::u16string_
 } // namespace
 
 UID IWorkspace::FindStyleByName(StyleKind kind, std::u16string_view name) const {
-    return findIn(GetDataBase(), styles(kind), name, 0);
+    std::set<UID> seen;
+    return findIn(GetDataBase(), styles(kind), name, 0, seen);
 }
 
 UID IWorkspace::GetStockSwatch(int32_t stock) const {

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -323,7 +324,9 @@ private:
     void checkReferences();
     void checkHierarchy();
     void walk(UID uid, int32_t depth, std::set<UID>& reached);
-    void checkStyleGroups(const IStyle& style, int32_t depth) const;
+    // The levels of groups below a style; refuses cycles and groups nested too deeply.
+    int32_t styleGroupHeight(const IStyle& style, int32_t depth,
+                             std::map<UID, int32_t>& heights) const;
     void checkStory(const ITextModel& story) const;
 
     const DocumentFileLimits& limits_;
@@ -654,13 +657,26 @@ void Reader::walk(UID uid, int32_t depth, std::set<UID>& reached) {
     }
 }
 
-void Reader::checkStyleGroups(const IStyle& style, int32_t depth) const {
+int32_t Reader::styleGroupHeight(const IStyle& style, int32_t depth,
+                                 std::map<UID, int32_t>& heights) const {
     require(depth <= limits_.maxHierarchyDepth);
+    // Each style is measured once: groups sharing members would otherwise be walked once per
+    // path, which a few dozen styles make astronomically many. -1 marks a style being measured,
+    // so meeting it again is a cycle.
+    if (const auto known = heights.find(style.GetUID()); known != heights.end()) {
+        require(known->second >= 0);
+        return known->second;
+    }
+    heights[style.GetUID()] = -1;
+    int32_t height = 0;
     for (UID member : style.members()) {
         const auto* s = as<IStyle>(member);
         require(s->kind() == StyleKind::kObject && member != style.GetUID());
-        checkStyleGroups(*s, depth + 1);
+        height = std::max(height, styleGroupHeight(*s, depth + 1, heights) + 1);
     }
+    require(height <= limits_.maxHierarchyDepth);
+    heights[style.GetUID()] = height;
+    return height;
 }
 
 void Reader::checkStory(const ITextModel& story) const {
@@ -742,6 +758,7 @@ void Reader::checkReferences() {
         as<IStrokeType>(u);
     }
     // Every object belongs somewhere the model knows and names only what exists.
+    std::map<UID, int32_t> groupHeights;
     for (UID u : db_.allUIDs()) {
         const Object* object = db_.instantiate(u);
         if (const auto* style = dynamic_cast<const IStyle*>(object)) {
@@ -750,7 +767,7 @@ void Reader::checkReferences() {
                         as<IStyle>(style->GetBasedOn())->kind() == style->kind());
             }
             optionalRef<ISwatch>(style->attributes().color.value_or(kInvalidUID));
-            checkStyleGroups(*style, 0);
+            styleGroupHeight(*style, 0, groupHeights);
         } else if (const auto* spline = dynamic_cast<const ISplineItem*>(object)) {
             optionalRef<ISwatch>(spline->attributes().fill);
             optionalRef<ISwatch>(spline->attributes().stroke);

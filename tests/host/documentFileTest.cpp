@@ -375,4 +375,60 @@ TEST_F(DocumentFileTest, DamagedStoriesAreRefused) {
     EXPECT_EQ(parseDocumentFileText(base.dump(), DocumentFileLimits{}, read), kSuccess);
 }
 
+// Object-style groups whose members are shared form a graph of many paths: the reader and the
+// name lookup must visit each style once (40 levels of two paths each used to take 2^40 steps),
+// and still refuse cycles and nesting past the limit.
+TEST_F(DocumentFileTest, StyleGroupsSharingMembersAreCheckedOnce) {
+    auto b = richDocument();
+    const json base = json::parse(documentFileText(*b.db()));
+    // Styles S0..S(levels-1) from UID first on; Si is a group holding S(i+1) twice.
+    const auto chain = [&base](int32_t levels, bool closeCycle) {
+        json j = base;
+        const UID first = j["nextUID"].get<UID>();
+        for (auto& o : j["objects"]) {
+            if (o["class"] == kClass::kWorkspace) {
+                for (int32_t i = 0; i < levels; ++i) {
+                    o["objectStyles"].push_back(first + static_cast<UID>(i));
+                }
+            }
+        }
+        for (int32_t i = 0; i < levels; ++i) {
+            const UID uid = first + static_cast<UID>(i);
+            json style = {{"uid", uid},
+                          {"class", kClass::kObjectStyle},
+                          {"name", "S" + std::to_string(i)},
+                          {"basedOn", 0},
+                          {"attributes", json::object()}};
+            const UID next = i + 1 < levels ? uid + 1 : (closeCycle ? first : kInvalidUID);
+            if (next != kInvalidUID) {
+                style["group"] = true;
+                style["members"] = json::array({next, next});
+            }
+            j["objects"].push_back(style);
+        }
+        j["nextUID"] = first + static_cast<UID>(levels);
+        return j.dump();
+    };
+    DocumentFileLimits limits;
+    limits.maxHierarchyDepth = 50;
+    std::unique_ptr<IDataBase> read;
+    ASSERT_EQ(parseDocumentFileText(chain(40, false), limits, read), kSuccess);
+    const IWorkspace* ws = read->document()->workspace();
+    EXPECT_NE(ws->FindStyleByName(StyleKind::kObject, u"S39"), kInvalidUID);
+    EXPECT_EQ(ws->FindStyleByName(StyleKind::kObject, u"no such style"), kInvalidUID);
+
+    const struct {
+        const char* label;
+        std::string text;
+    } refused[] = {
+        {"a cycle of groups", chain(40, true)},
+        {"groups nested past the limit", chain(52, false)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(parseDocumentFileText(c.text, limits, read), kBadFileFormat);
+        EXPECT_EQ(read, nullptr);
+    }
+}
+
 } // namespace
