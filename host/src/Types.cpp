@@ -1,22 +1,22 @@
 #include "host/Types.h"
 
-#include <atomic>
-
 namespace host {
 
 namespace {
-// Set by commands on the main thread and by the export thread; an atomic keeps reads sane.
-std::atomic<ErrorCode> gGlobalErrorCode{kSuccess};
+// One per thread: setup providers process commands on the export thread while the main
+// thread goes on, and a code written there must not overwrite the one the main thread is
+// about to read after its own command.
+thread_local ErrorCode tGlobalErrorCode = kSuccess;
 } // namespace
 
 ErrorCode GetGlobalErrorCode() {
-    return gGlobalErrorCode.load();
+    return tGlobalErrorCode;
 }
 void SetGlobalErrorCode(ErrorCode code) {
-    gGlobalErrorCode.store(code);
+    tGlobalErrorCode = code;
 }
 void ClearGlobalErrorCode() {
-    gGlobalErrorCode.store(kSuccess);
+    tGlobalErrorCode = kSuccess;
 }
 
 } // namespace host

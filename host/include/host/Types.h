@@ -125,7 +125,8 @@ namespace Text {
 enum VerticalJustification : int32_t { kVJTop = 0, kVJCenter = 1, kVJBottom = 2, kVJJustify = 3 };
 } // namespace Text
 
-// The process-wide global error code that commands and saves set.
+// The global error code that commands and saves set: one per thread, so commands that run on
+// the export thread leave the main thread's code alone.
 ErrorCode GetGlobalErrorCode();
 void SetGlobalErrorCode(ErrorCode code);
 void ClearGlobalErrorCode();
