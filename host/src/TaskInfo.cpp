@@ -64,6 +64,11 @@ void TaskInfo::run(const Work& work) {
     } catch (const std::exception& e) {
         AddAlertMessage(PMString::fromUtf8(e.what()));
         result = kFailed;
+    } catch (...) {
+        // Plug-in code runs in the work; anything else it throws would end the process on
+        // the export thread.
+        AddAlertMessage(PMString(u"The task failed with an unknown error."));
+        result = kFailed;
     }
     const int32_t forced = testing::faults().taskState;
     if (forced >= kPending && forced <= kFailed) {

@@ -330,6 +330,58 @@ TEST_F(PDFExportTest, AFailedExportEndsInState3AndLeavesTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
+// The export thread has an error code of its own: a command a setup provider processes there
+// neither shows in the caller's code nor takes the caller's code for its own.
+TEST_F(PDFExportTest, CommandsOnTheExportThreadLeaveTheCallersErrorCode) {
+    setRange("1");
+    RecordingProvider* provider = registerProvider();
+    ErrorCode seenOnExportThread = kSuccess;
+    ErrorCode afterCommand = kFailure;
+    provider->action = [&](PDFExportEvent& event, int32_t) {
+        if (event.GetEventCode() != PDFExportEvent::kStart) {
+            return;
+        }
+        seenOnExportThread = GetGlobalErrorCode();
+        auto cmd = createCommand(kCmd::kDeleteSpreads);
+        cmd->SetItemList(UIDList(event.GetDataBase()));
+        CmdUtils::ProcessCommand(cmd.get());
+        afterCommand = GetGlobalErrorCode();
+    };
+    SetGlobalErrorCode(kFileWriteErr);
+    ASSERT_EQ(exportTo(dir / "codes.pdf"), TaskInfo::kDone);
+    EXPECT_EQ(seenOnExportThread, kSuccess);
+    EXPECT_EQ(afterCommand, kInvalidItem); // an empty item list is refused
+    EXPECT_EQ(GetGlobalErrorCode(), kFileWriteErr);
+}
+
+// Whatever a setup provider throws ends the task as failed; it never reaches the thread's
+// edge, where it would end the process.
+TEST_F(PDFExportTest, AProviderThatThrowsFailsTheTask) {
+    setRange("1,2");
+    const fs::path out = dir / "thrown.pdf";
+    const struct {
+        const char* label;
+        std::function<void()> toss;
+    } cases[] = {{"a standard exception", [] { throw std::runtime_error("provider broke"); }},
+                 {"something else", [] { throw 42; }}};
+    RecordingProvider* provider = registerProvider();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        provider->events.clear();
+        provider->action = [&c](PDFExportEvent& event, int32_t page) {
+            if (event.GetEventCode() == PDFExportEvent::kPage && page == 1) {
+                c.toss();
+            }
+        };
+        EXPECT_EQ(exportTo(out), TaskInfo::kFailed);
+        EXPECT_EQ(task->GetAlertMessages().size(), 1u);
+        EXPECT_FALSE(fs::exists(out));
+        ASSERT_FALSE(provider->events.empty());
+        EXPECT_FALSE(provider->events.front().db->IsValid()); // the copy is closed
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 0);
+}
+
 TEST_F(PDFExportTest, FaultSwitches) {
     setRange("1");
     ht::faults().taskState = TaskInfo::kFailed;
