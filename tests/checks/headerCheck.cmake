@@ -1,10 +1,11 @@
-# Each public header of platform/ and foundation/ compiled on its own (twice over, so a missing
-# #pragma once shows too): a header that leans on what its includer happened to include first
-# fails here rather than in the next file that uses it.
+# Each public header of platform/, foundation/ and the host SDK compiled on its own (twice over,
+# so a missing #pragma once shows too): a header that leans on what its includer happened to
+# include first fails here rather than in the next file that uses it.
 set(qv_header_check_dir ${CMAKE_BINARY_DIR}/header-check)
 file(GLOB qv_checked_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/platform/core/*.h ${CMAKE_SOURCE_DIR}/platform/ui/*.h
-     ${CMAKE_SOURCE_DIR}/platform/pdf/*.h ${CMAKE_SOURCE_DIR}/foundation/*.h)
+     ${CMAKE_SOURCE_DIR}/platform/pdf/*.h ${CMAKE_SOURCE_DIR}/foundation/*.h
+     ${CMAKE_SOURCE_DIR}/host/include/host/*.h)
 set(qv_header_check_sources)
 foreach(header ${qv_checked_headers})
     string(REGEX REPLACE "[/.]" "_" stem ${header})
