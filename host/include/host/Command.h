@@ -61,6 +61,11 @@ protected:
     // Does the work; called only through CmdUtils::ProcessCommand.
     virtual ErrorCode Do() = 0;
     UIDList& results() { return results_; }
+    // What a command made: the item list and the result list both name it.
+    void setMade(UIDList made) {
+        results_ = made;
+        items_ = std::move(made);
+    }
 
 private:
     friend ErrorCode CmdUtils::ProcessCommand(Command* cmd);

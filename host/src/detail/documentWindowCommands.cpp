@@ -23,8 +23,7 @@ protected:
         if (err != kSuccess) {
             return err;
         }
-        SetItemList(UIDList(doc));
-        results() = GetItemList();
+        setMade(UIDList(doc));
         return kSuccess;
     }
 

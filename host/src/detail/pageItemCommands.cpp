@@ -259,8 +259,7 @@ protected:
         if (item == nullptr) {
             return kFailure;
         }
-        SetItemList(UIDList(item->GetRef()));
-        results() = GetItemList();
+        setMade(UIDList(item->GetRef()));
         return kSuccess;
     }
 
@@ -304,8 +303,7 @@ protected:
             attach(db, group->GetUID(), entry.second);
         }
         attach(db, parent, group->GetUID(), at);
-        SetItemList(UIDList(group->GetRef()));
-        results() = GetItemList();
+        setMade(UIDList(group->GetRef()));
         return kSuccess;
     }
 };
@@ -343,8 +341,7 @@ protected:
             }
             db->remove(uid);
         }
-        SetItemList(members);
-        results() = members;
+        setMade(members);
         return kSuccess;
     }
 };
@@ -388,8 +385,7 @@ protected:
             }
             copies.Append(copy);
         }
-        SetItemList(copies);
-        results() = copies;
+        setMade(copies);
         return kSuccess;
     }
 

@@ -54,8 +54,7 @@ protected:
         if (spread == kInvalidUID) {
             return kFailure;
         }
-        SetItemList(UIDList(UIDRef(doc->GetDataBase(), spread)));
-        results() = GetItemList();
+        setMade(UIDList(UIDRef(doc->GetDataBase(), spread)));
         return kSuccess;
     }
 
@@ -144,8 +143,7 @@ protected:
         if (layer == kInvalidUID) {
             return kFailure;
         }
-        SetItemList(UIDList(UIDRef(doc->GetDataBase(), layer)));
-        results() = GetItemList();
+        setMade(UIDList(UIDRef(doc->GetDataBase(), layer)));
         return kSuccess;
     }
 

@@ -56,8 +56,7 @@ protected:
         if (story == nullptr) {
             return kFailure;
         }
-        SetItemList(UIDList(story->GetRef()));
-        results() = GetItemList();
+        setMade(UIDList(story->GetRef()));
         return kSuccess;
     }
 
@@ -65,9 +64,12 @@ private:
     TargetDocData data_;
 };
 
-class CopyStoryCmd : public Command {
+// A command on a source and a destination story (item list [src, dst]).
+class TwoStoryCmd : public Command {
 public:
-    CopyStoryCmd() : Command(kCmd::kCopyStory, PMString(u"Copy story")) {}
+    using Work = ErrorCode (*)(IDataBase* db, ITextModel& src, ITextModel& dst);
+    TwoStoryCmd(ClassID classID, PMString name, Work work)
+        : Command(classID, std::move(name)), work_(work) {}
 
 protected:
     ErrorCode Do() override {
@@ -76,49 +78,33 @@ protected:
         if (!twoStories(GetItemList(), src, dst)) {
             return kInvalidItem;
         }
-        CopySession session;
-        replaceStoryContent(GetItemList().GetDataBase(), *src, *dst, session);
-        return kSuccess;
+        return work_(GetItemList().GetDataBase(), *src, *dst);
     }
+
+private:
+    Work work_;
 };
 
-class MoveStoryTextCmd : public Command {
-public:
-    MoveStoryTextCmd() : Command(kCmd::kMoveStoryText, PMString(u"Move text")) {}
+ErrorCode copyStory(IDataBase* db, ITextModel& src, ITextModel& dst) {
+    CopySession session;
+    replaceStoryContent(db, src, dst, session);
+    return kSuccess;
+}
 
-protected:
-    ErrorCode Do() override {
-        ITextModel* src = nullptr;
-        ITextModel* dst = nullptr;
-        if (!twoStories(GetItemList(), src, dst)) {
-            return kInvalidItem;
-        }
-        IDataBase* db = GetItemList().GetDataBase();
-        // An inline of src that shows dst would end up inside itself.
-        if (src == dst || inlinesShow(db, *src, dst->GetUID())) {
-            return kNotAllowed;
-        }
-        moveStoryText(db, *src, *dst);
-        return kSuccess;
+ErrorCode appendStory(IDataBase* db, ITextModel& src, ITextModel& dst) {
+    CopySession session;
+    appendStoryCopy(db, src, dst, session);
+    return kSuccess;
+}
+
+ErrorCode moveText(IDataBase* db, ITextModel& src, ITextModel& dst) {
+    // An inline of src that shows dst would end up inside itself.
+    if (&src == &dst || inlinesShow(db, src, dst.GetUID())) {
+        return kNotAllowed;
     }
-};
-
-class AppendStoryCopyCmd : public Command {
-public:
-    AppendStoryCopyCmd() : Command(kCmd::kAppendStoryCopy, PMString(u"Append story")) {}
-
-protected:
-    ErrorCode Do() override {
-        ITextModel* src = nullptr;
-        ITextModel* dst = nullptr;
-        if (!twoStories(GetItemList(), src, dst)) {
-            return kInvalidItem;
-        }
-        CopySession session;
-        appendStoryCopy(GetItemList().GetDataBase(), *src, *dst, session);
-        return kSuccess;
-    }
-};
+    moveStoryText(db, src, dst);
+    return kSuccess;
+}
 
 // Deletes the stories with the text frames that show them.
 class DeleteStoryCmd : public Command {
@@ -248,13 +234,13 @@ std::unique_ptr<Command> makeStoryCommand(ClassID classID) {
     case kCmd::kCreateStory:
         return std::make_unique<CreateStoryCmd>();
     case kCmd::kCopyStory:
-        return std::make_unique<CopyStoryCmd>();
+        return std::make_unique<TwoStoryCmd>(classID, PMString(u"Copy story"), &copyStory);
     case kCmd::kDeleteStory:
         return std::make_unique<DeleteStoryCmd>();
     case kCmd::kMoveStoryText:
-        return std::make_unique<MoveStoryTextCmd>();
+        return std::make_unique<TwoStoryCmd>(classID, PMString(u"Move text"), &moveText);
     case kCmd::kAppendStoryCopy:
-        return std::make_unique<AppendStoryCopyCmd>();
+        return std::make_unique<TwoStoryCmd>(classID, PMString(u"Append story"), &appendStory);
     case kCmd::kLinkTextFrames:
         return std::make_unique<LinkTextFramesCmd>();
     case kCmd::kSetTextColumns:
