@@ -1,6 +1,7 @@
 #include "host/documentFile.h"
 
 #include "detail/AtomicFile.h"
+#include "detail/jsonRead.h"
 #include "detail/storyModel.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -851,13 +852,7 @@ ErrorCode parseDocumentFileText(const std::string& text, const DocumentFileLimit
         return kBadFileFormat;
     }
     try {
-        const int32_t maxDepth = limits.maxJsonDepth;
-        const json top = json::parse(text, [maxDepth](int depth, json::parse_event_t, json&) {
-            if (depth > maxDepth) {
-                throw FormatError{};
-            }
-            return true;
-        });
+        const json top = detail::parseJsonWithDepthLimit(text, limits.maxJsonDepth);
         auto db = std::make_unique<IDataBase>();
         Reader(limits, *db).read(top);
         db->SetModified(false);
