@@ -331,6 +331,25 @@ TEST(MyPDFDoc, DoMyPDFWritesANewFileWhereNothingWas) {
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
 }
 
+TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
+    const auto file = qvtest::makeTempDir("domy-cycle") / "cycle.pdf";
+    {
+        auto doc = MyPDFDoc::pdfDoc();
+        const auto page = addPage(*doc, fontResources(), "cycle");
+        auto annot = MyPDFDictionary::create();
+        annot->setObject(page, "P");
+        auto annots = MyPDFArray::array();
+        annots->addObject(annot);
+        page->setObject(annots, "Annots");
+        ASSERT_TRUE(doc->writeToFile(file.string()));
+        doc->releaseGraph();
+    }
+    const auto start = MyPDFObj::allocated();
+    EXPECT_EQ(MyPDFDoc::doMyPDF(file.string(), false), file.string());
+    EXPECT_EQ(MyPDFObj::allocated(), start);
+    EXPECT_EQ(qvtest::qpdfCheck(file), 0);
+}
+
 TEST(MyPDFDoc, ReleaseGraphAfterAWriteFreesEverything) {
     const auto start = MyPDFObj::allocated();
     {
