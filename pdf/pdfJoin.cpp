@@ -202,7 +202,9 @@ std::string mergeDocs(const std::string& pathA, const std::string& pathB,
 
 void mergePages(MyPDFDoc& docA, MyPDFDoc& docB, const std::string& outPath) {
     auto& pages = docA.pages();
-    for (const auto& page : docB.pages()) {
+    // A copy: when B is A, appending to the list being walked would invalidate the walk.
+    const auto added = docB.pages();
+    for (const auto& page : added) {
         page->setBoxRectsForPage();
         pages.push_back(page);
     }

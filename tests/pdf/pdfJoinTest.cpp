@@ -175,6 +175,19 @@ TEST(PdfJoin, MergePagesAppendsWithOwnBoxesAndFlattens) {
     EXPECT_EQ(inheriting->getBoxRect("MediaBox"), (MyPDFRect{0, 0, 300, 200}));
 }
 
+TEST(PdfJoin, MergePagesOfADocumentWithItselfDoublesItsPages) {
+    auto doc = labelledDoc("a", 2);
+    doc->pages().shrink_to_fit();
+    const auto first = doc->pages();
+    const auto file = qvtest::makeTempDir("mergeself") / "out.pdf";
+    mergePages(*doc, *doc, file.string());
+    ASSERT_EQ(doc->pages().size(), 4u);
+    EXPECT_EQ(doc->numberOfPages(), 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(doc->pages()[i], first[i % 2]);
+    }
+}
+
 struct Chunks {
     fs::path dir;
     std::vector<std::string> paths;
