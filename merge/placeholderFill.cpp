@@ -1,7 +1,5 @@
 #include "merge/placeholderFill.h"
 
-#include "host/IDataBase.h"
-#include "host/ITextModel.h"
 #include "merge/MyTextModel.h"
 
 namespace qv {

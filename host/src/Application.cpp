@@ -1,15 +1,59 @@
 #include "host/Application.h"
 
+#include "detail/pdfExportProvider.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/PDFExportStyle.h"
 #include "host/Testing.h"
 
 #include <algorithm>
 
 namespace host {
 
-Application::Application() = default;
+Application::Application() : appDB_(IDataBase::create()) {
+    registerHostServices();
+}
+
+// The services hold components until the registry goes; plug-ins are unloaded before that.
 Application::~Application() = default;
+
+void Application::registerHostServices() {
+    services_.AddServiceProvider(kService::kExportProvider, kCmd::kPDFExportProvider,
+                                 detail::makePDFExportProvider());
+}
+
+PDFExportSettings* Application::pageRangePrefs() {
+    return testing::faults().noPageRangePrefs ? nullptr : &pdfExport_;
+}
+
+ErrorCode Application::loadPDFPresets(const std::filesystem::path& file, std::string& error) {
+    const ErrorCode err = pdfExport_.presets().load(file, error);
+    if (err == kSuccess) {
+        rebuildPresetObjects();
+    }
+    return err;
+}
+
+const std::vector<UIDRef>* Application::pdfPresetList() const {
+    return testing::faults().noPresetList ? nullptr : &presetRefs_;
+}
+
+void Application::rebuildPresetObjects() {
+    for (const UIDRef& ref : presetRefs_) {
+        appDB_->remove(ref.GetUID());
+    }
+    presetRefs_.clear();
+    const PDFExportPresets& presets = pdfExport_.presets();
+    for (int32_t i = 0; i < presets.GetCount(); ++i) {
+        auto* style = appDB_->create<PDFExportStyle>();
+        if (style == nullptr) {
+            break;
+        }
+        style->SetName(PMString::fromUtf8(presets.GetNth(i)->name));
+        style->prefs() = presets.GetNth(i)->prefs;
+        presetRefs_.push_back(style->GetRef());
+    }
+}
 
 Application& GetApplication() {
     static Application app;
@@ -120,6 +164,15 @@ void Application::reset() {
     history_.clear();
     history_.SetUndoEnabled(false);
     untitled_ = 0;
+    // Presets stay as loaded; preferences and services go back to the start.
+    rebuildPresetObjects();
+    pdfExport_.SetCurrentPrefs(IPDFExportPrefs{});
+    pdfExport_.SetPageRangePrefs(PDFPageRangePrefs{});
+    actions_.Clear();
+    services_.Clear();
+    registerHostServices();
+    synchronousExport_ = false;
+    placeGun_.clear();
 }
 
 } // namespace host

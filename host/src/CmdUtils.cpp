@@ -22,7 +22,8 @@ ErrorCode ProcessCommand(Command* cmd) {
     }
     UndoHistory& history = GetApplication().history();
     IDataBase* db = cmd->GetTargetDataBase();
-    const bool recorded = cmd->IsUndoable() && db != nullptr && db->IsValid();
+    const bool recorded =
+        cmd->IsUndoable() && db != nullptr && db->IsValid() && !detail::inExport();
     if (recorded) {
         history.willProcess(db);
     }

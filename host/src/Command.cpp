@@ -23,6 +23,12 @@ std::unique_ptr<Command> createCommand(ClassID classID) {
     if (auto cmd = detail::makeSpreadLayerCommand(classID)) {
         return cmd;
     }
+    if (auto cmd = detail::makePlaceCommand(classID)) {
+        return cmd;
+    }
+    if (auto cmd = detail::makeExportCommand(classID)) {
+        return cmd;
+    }
     if (auto cmd = detail::makeStoryCommand(classID)) {
         return cmd;
     }

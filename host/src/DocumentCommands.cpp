@@ -3,6 +3,7 @@
 #include "detail/model.h"
 #include "host/Application.h"
 #include "host/IDocument.h"
+#include "host/ILink.h"
 #include "host/documentFile.h"
 
 #include <algorithm>
@@ -47,6 +48,16 @@ ErrorCode DocumentCommands::Open(UIDRef& out, const IDFile& file, K2::UIFlags, i
             return err;
         }
         read->SetSysFile(key);
+        // Links saved relative to the document (a template folder copied elsewhere) name files
+        // beside it.
+        const std::filesystem::path folder = std::filesystem::path(key.path()).parent_path();
+        for (UID uid : read->document()->links()) {
+            auto* link = read->instantiate<ILink>(uid);
+            const std::filesystem::path path = link == nullptr ? "" : link->GetResourcePath();
+            if (!path.empty() && path.is_relative()) {
+                link->SetResourcePath((folder / path).lexically_normal().string());
+            }
+        }
         read->SetModified(false);
         read->document()->SetName(nameForFile(key));
         db = IDataBase::adopt(std::move(read));

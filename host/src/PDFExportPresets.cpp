@@ -4,7 +4,6 @@
 
 #include "detail/jsonRead.h"
 
-
 namespace host {
 
 namespace {

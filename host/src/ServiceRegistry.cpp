@@ -1,6 +1,22 @@
 #include "host/ServiceRegistry.h"
 
+#include "host/Testing.h"
+
 namespace host {
+
+namespace {
+
+// The host's own PDF export provider can be withheld by a fault switch.
+template <typename Entry>
+bool visible(const Entry& e, ServiceID service) {
+    if (e.service != service) {
+        return false;
+    }
+    return !(testing::faults().noPDFExportProvider && service == kService::kExportProvider &&
+             e.providerClass == kCmd::kPDFExportProvider);
+}
+
+} // namespace
 
 void ServiceRegistry::AddServiceProvider(ServiceID service, ClassID providerClass,
                                          InterfacePtr<IPMUnknown> provider, PluginID owner) {
@@ -39,7 +55,7 @@ int32_t ServiceRegistry::GetServiceProviderCount(ServiceID service) const {
     std::lock_guard lock(mutex_);
     int32_t n = 0;
     for (const Entry& e : entries_) {
-        n += e.service == service ? 1 : 0;
+        n += visible(e, service) ? 1 : 0;
     }
     return n;
 }
@@ -47,7 +63,7 @@ int32_t ServiceRegistry::GetServiceProviderCount(ServiceID service) const {
 IPMUnknown* ServiceRegistry::QueryNthServiceProvider(ServiceID service, int32_t n) const {
     std::lock_guard lock(mutex_);
     for (const Entry& e : entries_) {
-        if (e.service == service && n-- == 0) {
+        if (visible(e, service) && n-- == 0) {
             e.provider->AddRef();
             return e.provider.get();
         }
@@ -59,7 +75,7 @@ IPMUnknown* ServiceRegistry::QueryServiceProviderByClassID(ServiceID service,
                                                            ClassID providerClass) const {
     std::lock_guard lock(mutex_);
     for (const Entry& e : entries_) {
-        if (e.service == service && e.providerClass == providerClass) {
+        if (visible(e, service) && e.providerClass == providerClass) {
             e.provider->AddRef();
             return e.provider.get();
         }
@@ -71,7 +87,7 @@ std::vector<InterfacePtr<IPMUnknown>> ServiceRegistry::providers(ServiceID servi
     std::lock_guard lock(mutex_);
     std::vector<InterfacePtr<IPMUnknown>> out;
     for (const Entry& e : entries_) {
-        if (e.service == service) {
+        if (visible(e, service)) {
             out.push_back(e.provider);
         }
     }

@@ -1,5 +1,6 @@
 #include "host/documentFile.h"
 
+#include "detail/AtomicFile.h"
 #include "detail/storyModel.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -24,14 +25,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -796,21 +794,6 @@ void Reader::checkReferences() {
     }
 }
 
-int writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 } // namespace
 
 std::string documentFileText(const IDataBase& db) {
@@ -837,19 +820,11 @@ ErrorCode writeDocumentFile(const IDataBase& db, const std::string& path) {
     } catch (const std::exception&) {
         return kFileWriteErr;
     }
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return kFileWriteErr;
+    detail::AtomicFile file;
+    if (!file.Open(path) || !file.Write(text) || testing::faults().failFileWrite) {
+        return kFileWriteErr; // the temporary file goes with `file`
     }
-    bool ok = writeAll(fd, text) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && !testing::faults().failFileWrite;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return kFileWriteErr;
-    }
-    return kSuccess;
+    return file.Commit() ? kSuccess : kFileWriteErr;
 }
 
 ErrorCode parseDocumentFileText(const std::string& text, const DocumentFileLimits& limits,

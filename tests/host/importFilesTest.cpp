@@ -1,5 +1,6 @@
 #include "host/importFiles.h"
 
+#include "helpers/testFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <cairo-pdf.h>
@@ -35,19 +36,9 @@ std::string chunk(const std::string& type, const std::string& data) {
     return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
 }
 
-// A 4 x 3 PNG, left half opaque red, right half transparent, written by cairo.
-fs::path writePNG(const fs::path& dir) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 0, 0, 2, 3);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    fs::path path = dir / "image.png";
-    cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
-    return path;
-}
+using hosttest::writeJPEG;
+using hosttest::writePDF;
+using hosttest::writePNG;
 
 // The same PNG with a pHYs chunk of 300 dpi (11811 pixels per metre) after its header.
 fs::path writePNGAt300dpi(const fs::path& dir) {
@@ -56,57 +47,6 @@ fs::path writePNGAt300dpi(const fs::path& dir) {
     png.insert(8 + 25, phys);
     fs::path path = dir / "image300.png";
     qvtest::writeFile(path, png);
-    return path;
-}
-
-fs::path writeJPEG(const fs::path& dir, int width, int height) {
-    fs::path path = dir / "image.jpg";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    c.density_unit = 1;
-    c.X_density = 144;
-    c.Y_density = 144;
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    for (std::size_t x = 0; x < row.size(); x += 3) {
-        row[x] = 0;
-        row[x + 1] = 0;
-        row[x + 2] = 255; // blue
-    }
-    while (c.next_scanline < c.image_height) {
-        unsigned char* rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-    return path;
-}
-
-// Three pages of different sizes: 200 x 100, 300 x 400, 612 x 792 points.
-fs::path writePDF(const fs::path& dir) {
-    fs::path path = dir / "three.pdf";
-    cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 200, 100);
-    cairo_t* cr = cairo_create(s);
-    const double sizes[3][2] = {{200, 100}, {300, 400}, {612, 792}};
-    for (const auto& size : sizes) {
-        cairo_pdf_surface_set_size(s, size[0], size[1]);
-        cairo_rectangle(cr, 10, 10, 20, 20);
-        cairo_fill(cr);
-        cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
     return path;
 }
 

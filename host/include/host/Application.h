@@ -1,10 +1,16 @@
 #pragma once
 
+#include "host/ActionManager.h"
 #include "host/DocFileHandler.h"
 #include "host/DocumentCommands.h"
+#include "host/PDFExportSettings.h"
+#include "host/PlugInList.h"
+#include "host/ServiceRegistry.h"
+#include "host/UIDList.h"
 #include "host/UndoHistory.h"
 #include "host/Window.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +71,28 @@ public:
     AppPrefs& appPrefs() { return appPrefs_; }
     UndoHistory& history() { return history_; }
 
+    // The application services that plug-ins and the execution context reach.
+    PlugInList& plugInList() { return plugIns_; }
+    ServiceRegistry& serviceRegistry() { return services_; }
+    ActionManager& actionManager() { return actions_; }
+
+    // PDF export: current preferences, page range and the preset list as read from a file.
+    PDFExportSettings& pdfExportSettings() { return pdfExport_; }
+    // The page-range preference; null when a fault switch withholds it.
+    PDFExportSettings* pageRangePrefs();
+    // Replaces the presets by a file's; on error the list stays as it was.
+    ErrorCode loadPDFPresets(const std::filesystem::path& file, std::string& error);
+    // The presets as objects (PDFExportStyle) of the application database, in list order;
+    // null when a fault switch withholds the list.
+    const std::vector<UIDRef>* pdfPresetList() const;
+    IDataBase* appDataBase() const { return appDB_; }
+    // Exports run on the calling thread instead of the export thread (for debugging).
+    bool synchronousExport() const { return synchronousExport_; }
+    void setSynchronousExport(bool on) { synchronousExport_ = on; }
+
+    // The items the last import-with-place-gun loaded.
+    UIDList& placeGun() { return placeGun_; }
+
     // Used by the document commands.
     void addDocument(IDataBase* db);
     void removeDocument(IDataBase* db);
@@ -74,6 +102,9 @@ public:
     void reset();
 
 private:
+    void rebuildPresetObjects();
+    void registerHostServices();
+
     std::vector<IDataBase*> documents_; // registered databases; not owned
     std::vector<std::unique_ptr<Window>> windows_;
     DocumentCommands documentCommands_;
@@ -83,6 +114,14 @@ private:
     AppPrefs appPrefs_;
     UndoHistory history_;
     int32_t untitled_ = 0;
+    PlugInList plugIns_;
+    ServiceRegistry services_;
+    ActionManager actions_;
+    PDFExportSettings pdfExport_;
+    IDataBase* appDB_ = nullptr; // registered; lives for the process
+    std::vector<UIDRef> presetRefs_;
+    bool synchronousExport_ = false;
+    UIDList placeGun_;
 };
 
 Application& GetApplication();

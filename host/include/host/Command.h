@@ -42,6 +42,13 @@ public:
     virtual ActiveLayerCmdData* activeLayerData() { return nullptr; }
     virtual OpenFileCmdData* openFileData() { return nullptr; }
     virtual GraphicAttrCmdData* graphicAttrData() { return nullptr; }
+    virtual ImportCmdData* importData() { return nullptr; }
+    virtual PlaceCmdData* placeData() { return nullptr; }
+    virtual PlaceInFrameCmdData* placeInFrameData() { return nullptr; }
+    virtual FitCmdData* fitData() { return nullptr; }
+    virtual IPDFExportPrefs* pdfExportPrefs() { return nullptr; }
+    virtual OutputFileCmdData* outputFileData() { return nullptr; }
+    virtual PDFOutputPages* outputPagesData() { return nullptr; }
     virtual TextFrameCmdData* textFrameData() { return nullptr; }
 
     // Commands that open documents or windows change no document and make no undo step.

@@ -2,6 +2,7 @@
 
 #include "host/Geometry.h"
 #include "host/IDFile.h"
+#include "host/IPDFExportPrefs.h"
 #include "host/PMString.h"
 #include "host/UIDList.h"
 
@@ -114,6 +115,81 @@ struct GraphicAttrCmdData {
     PMReal value = 0;      // kStrokeWeight, kCorner radius
     PMStrokeAlignment alignment = PMStrokeAlignment::kStrokeAlignCenter;
     ClassID corner = 0;
+};
+
+// Import: which database receives the item and the file's URI; the options are kept as given
+// (the second one loads the place gun for import-with-place-gun).
+struct ImportCmdData {
+    IDataBase* db = nullptr;
+    std::string uri; // "file://" URL or POSIX path
+    int32_t uiFlags = 0;
+    int32_t usePlaceGun = 0;
+    int32_t option3 = 0;
+    int32_t option4 = 0;
+    int32_t option5 = 0;
+    void Set(IDataBase* target, std::string fileURI, int32_t ui = 0, int32_t gun = 0,
+             int32_t o3 = 0, int32_t o4 = 0, int32_t o5 = 0) {
+        db = target;
+        uri = std::move(fileURI);
+        uiFlags = ui;
+        usePlaceGun = gun;
+        option3 = o3;
+        option4 = o4;
+        option5 = o5;
+    }
+};
+
+// Import-and-place: the spread layer and one point (top-left, native size) or two corners, in
+// pasteboard coordinates.
+struct PlaceCmdData {
+    UIDRef layer;
+    std::vector<PMPoint> points;
+    int32_t option = 0;
+    int32_t fit = 0;
+    void Set(const UIDRef& spreadLayer, std::vector<PMPoint> at, int32_t opt, int32_t f) {
+        layer = spreadLayer;
+        points = std::move(at);
+        option = opt;
+        fit = f;
+    }
+};
+
+// Place into a frame: the item (imported, unparented) goes into the frame.
+struct PlaceInFrameCmdData {
+    UID item = kInvalidUID;
+    UID frame = kInvalidUID;
+    int32_t position = -1;
+};
+
+// The fitting operations of graphic frames.
+enum class FitKind : int32_t {
+    kContentToFrame = 0,        // scale non-proportionally: the content bounds become the frame's
+    kContentProportionally = 1, // scale to fit inside the frame, centred
+    kFillProportionally = 2,    // scale to cover the frame, centred
+    kCenterContent = 3,         // keep the scale, centre in the frame
+    kFrameToContent = 4         // the frame's bounds become the content's
+};
+
+struct FitCmdData {
+    FitKind kind = FitKind::kContentToFrame;
+};
+
+struct OutputFileCmdData {
+    IDFile file;
+    void Set(const IDFile& f) { file = f; }
+};
+
+// The pages or spreads one export draws, and the name the output carries.
+struct PDFOutputPages {
+    UIDList pages;
+    bool spreads = false;
+    PMString name;
+    void Clear() { *this = PDFOutputPages{}; }
+    void InitializeFrom(const UIDList& pageList, bool asSpreads) {
+        pages = pageList;
+        spreads = asSpreads;
+    }
+    void SetName(const PMString& n) { name = n; }
 };
 
 // Columns and inset of text frames.

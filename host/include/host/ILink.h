@@ -11,6 +11,15 @@ namespace host {
 // read.
 class ILink : public Object {
 public:
+    // Whether the file is there.
+    enum ResourceState : int32_t { kAvailable = 0, kMissing = 1 };
+    // Whether the file changed since it was read.
+    enum ResourceModificationState : int32_t {
+        kResourceUnmodified = 0,
+        kResourceModified = 1,
+        kResourceMissing = 2
+    };
+
     ILink() : Object(kClass::kLink) {}
     std::unique_ptr<Object> clone() const override { return std::make_unique<ILink>(*this); }
 
@@ -20,6 +29,12 @@ public:
     void SetItemUID(UID item) { item_ = item; }
     int64_t GetImportTime() const { return importTime_; }
     void SetImportTime(int64_t seconds) { importTime_ = seconds; }
+
+    // Asked of the file system each time.
+    ResourceState GetResourceState() const;
+    ResourceModificationState GetResourceModificationState() const;
+    // A file's modification time in whole seconds; false when it cannot be read.
+    static bool FileTime(const std::string& path, int64_t& seconds);
 
 private:
     std::string path_;

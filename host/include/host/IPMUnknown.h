@@ -31,6 +31,7 @@ constexpr PMIID kK2ServiceProvider = 0x123;
 constexpr PMIID kDrwEvtHandler = 0x161E;
 constexpr PMIID kPDFExportSetupProvider = 0x1BF951;
 constexpr PMIID kPDFExportPrefs = 0x2507;
+constexpr PMIID kExportProvider = 0x16317;
 } // namespace kIID
 
 // Services that plug-ins declare in their host resources.

@@ -25,9 +25,10 @@ struct Faults {
     bool refuseSaveCopy = false;
     bool noPrintStyleList = false;
     bool noLinkManager = false;
-    bool failFileWrite = false; // document files: the write fails before the rename
-    bool noComposer = false;    // frame lists have no composer
-    int32_t taskState = -1;     // forced final export task state; -1 leaves it
+    bool failFileWrite = false;           // document files: the write fails before the rename
+    bool noComposer = false;              // frame lists have no composer
+    int32_t taskState = -1;               // forced final export task state; -1 leaves it
+    bool exportEventsTwoAndThree = false; // the export also sends events 2 and 3
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
 };

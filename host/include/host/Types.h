@@ -59,6 +59,7 @@ constexpr ClassID kFrameItem = 0x1010;
 constexpr ClassID kInlineWrapper = 0x1011;
 constexpr ClassID kGroup = 0x1012;
 constexpr ClassID kWorkspace = 0x1013;
+constexpr ClassID kPDFExportStyle = 0x1020; // a PDF export preset in the application database
 constexpr ClassID kSplineItem = 0x6201;
 constexpr ClassID kMultiColumnItem = 0x263;
 constexpr ClassID kImageItem = 0x1702;
@@ -79,6 +80,9 @@ constexpr ClassID kOpenLayoutWindow = 0x1D01C;
 constexpr ClassID kPDFExport = 0x2505;
 constexpr ClassID kSetPDFExportPrefs = 0x2507;
 constexpr ClassID kPDFExportProvider = 0x2508;
+constexpr ClassID kImport = 0x7304;
+constexpr ClassID kImportWithPlaceGun = 0x7310;
+constexpr ClassID kImportAndPlace = 0x7312;
 // Layout commands whose IDs the system never names; ours.
 constexpr ClassID kDeletePageItems = 0x7A01;
 constexpr ClassID kDeletePageItem = 0x7A02;
@@ -100,6 +104,8 @@ constexpr ClassID kAppendStoryCopy = 0x7A14;
 constexpr ClassID kLinkTextFrames = 0x7A15;
 constexpr ClassID kSetTextColumns = 0x7A16;
 constexpr ClassID kSetTextInset = 0x7A17;
+constexpr ClassID kPlaceInFrame = 0x7A20;
+constexpr ClassID kFitContent = 0x7A21;
 } // namespace kCmd
 
 // How a stroke sits on its path.

@@ -10,6 +10,8 @@ namespace host::detail {
 std::unique_ptr<Command> makePageItemCommand(ClassID classID);
 std::unique_ptr<Command> makeSpreadLayerCommand(ClassID classID);
 std::unique_ptr<Command> makeDocumentCommand(ClassID classID);
+std::unique_ptr<Command> makePlaceCommand(ClassID classID);
+std::unique_ptr<Command> makeExportCommand(ClassID classID);
 std::unique_ptr<Command> makeStoryCommand(ClassID classID);
 
 } // namespace host::detail

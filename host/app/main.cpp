@@ -1,0 +1,91 @@
+// quorvane: the layout host application. Loads the plug-in bundles, then runs one verb.
+#include "appVerbs.h"
+
+#include "host/Application.h"
+#include "host/PlugInManager.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the running executable; the plug-ins and resources lie beside it.
+fs::path executableDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+void loadPresets(const fs::path& base) {
+    std::string error;
+    const fs::path file = base / "resources" / "host" / "pdfExportPresets.json";
+    if (host::GetApplication().loadPDFPresets(file, error) != host::kSuccess) {
+        std::cerr << "quorvane: PDF export presets: " << error << "\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"quorvane - the page-layout host: opens, prints and exports documents"};
+    cli.set_version_flag("--version", std::string("quorvane ") + QV_VERSION + " (host stand-in)");
+    cli.require_subcommand(1);
+    const fs::path base = executableDir().parent_path();
+    std::string plugIns = (base / "plugins").string();
+    cli.add_option("--plugins", plugIns, "folder of the plug-in bundles")->capture_default_str();
+
+    fs::path doc;
+    auto* open = cli.add_subcommand("open", "open a document and print its model");
+    open->add_option("document", doc, "the document file")->required();
+    auto* dump = cli.add_subcommand("dump", "print a document's model (as open)");
+    dump->add_option("document", doc, "the document file")->required();
+
+    quorvane::ExportRequest request;
+    std::string range;
+    auto* exp = cli.add_subcommand("export", "export a document as PDF");
+    exp->add_option("document", request.doc, "the document file")->required();
+    exp->add_option("--preset", request.preset, "name of the PDF export preset")->required();
+    exp->add_option("--range", range, "pages, e.g. \"1,3-4,1\" (default: all)");
+    exp->add_option("-o,--output", request.output, "the PDF file to write")->required();
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e); // prints help, the version or the error
+        return code == 0 ? quorvane::kExitOK : quorvane::kExitUsage;
+    }
+
+    loadPresets(base);
+    host::Application& app = host::GetApplication();
+    host::PlugInManager plugInManager(app.plugInList(), app.serviceRegistry(), app.actionManager());
+    // No plug-ins folder: a host without plug-ins.
+    std::error_code ec;
+    if (fs::is_directory(plugIns, ec)) {
+        for (const std::string& message : plugInManager.LoadBundlesIn(plugIns)) {
+            std::cerr << "quorvane: " << message << "\n";
+        }
+    }
+    for (const std::string& message : plugInManager.StartupServices()) {
+        std::cerr << "quorvane: " << message << "\n";
+    }
+
+    int code = quorvane::kExitOK;
+    if (*open || *dump) {
+        code = quorvane::dumpDocument(doc, std::cout, std::cerr);
+    } else if (*exp) {
+        if (!range.empty()) {
+            request.range = range;
+        }
+        code = quorvane::exportDocument(request, std::cerr);
+    }
+    for (const std::string& message : plugInManager.ShutdownServices()) {
+        std::cerr << "quorvane: " << message << "\n";
+    }
+    plugInManager.UnloadAll();
+    std::cout.flush();
+    return code;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/Geometry.h"
+#include "host/IPDFExportPrefs.h"
+#include "host/Types.h"
+
+#include <cairo.h>
+#include <map>
+#include <memory>
+#include <string>
+
+typedef struct _PopplerDocument PopplerDocument;
+
+namespace host {
+class IDataBase;
+class ISplineItem;
+} // namespace host
+
+namespace host::detail {
+
+// Draws pages of a document onto a cairo PDF surface, one PDF page per call: spline fills and
+// strokes, placed images and PDF pages, and composed text. Layers that are hidden or not
+// printable and non-printing items are left out as the preferences say. Files placed more
+// than once are read once per renderer.
+class PDFRenderer {
+public:
+    PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs);
+    ~PDFRenderer();
+    PDFRenderer(const PDFRenderer&) = delete;
+    PDFRenderer& operator=(const PDFRenderer&) = delete;
+
+    // The page (or, with `spread`, the page's whole spread) as the next PDF page, labelled
+    // `label`. kInvalidItem when the page is gone.
+    ErrorCode drawPage(const IDataBase* db, UID page, bool spread, const std::string& label);
+
+private:
+    void drawItem(const IDataBase* db, UID item);
+    void drawSpline(const IDataBase* db, const ISplineItem& spline);
+    void drawGraphic(const IDataBase* db, UID content, const ISplineItem& frame);
+    void drawText(const IDataBase* db, const ISplineItem& frame);
+    void framePath(const ISplineItem& spline, const PMRect& bounds);
+    bool setSwatch(const IDataBase* db, UID swatch);
+    cairo_surface_t* image(const std::string& path);
+    PopplerDocument* pdf(const std::string& path);
+
+    cairo_surface_t* surface_;
+    IPDFExportPrefs prefs_;
+    cairo_t* cr_ = nullptr;
+    PMPoint offset_;      // the spread's place on the pasteboard
+    int inlineDepth_ = 0; // frames anchored in frames anchored in text ...
+    std::map<std::string, cairo_surface_t*> images_; // null for unreadable files
+    std::map<std::string, PopplerDocument*> pdfs_;
+};
+
+} // namespace host::detail

@@ -1,0 +1,236 @@
+#include "host/placeUtils.h"
+
+#include "host/Application.h"
+#include "host/CmdUtils.h"
+#include "host/Command.h"
+#include "host/IDataBase.h"
+#include "host/IDocument.h"
+#include "host/IGraphicItem.h"
+#include "host/ILink.h"
+#include "host/importFiles.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace host {
+
+namespace {
+
+// What a file shows when placed: its class, native size and (PDF) page.
+struct Content {
+    ClassID classID = 0;
+    PMRect native;
+    int32_t pdfPage = 0;
+};
+
+// `pdfPage` 0 takes the workspace's page to place.
+ErrorCode readContent(const std::string& path, Content& out, std::string& why,
+                      int32_t pdfPage = 0) {
+    ImportFileKind kind = ImportFileKind::kUnknown;
+    if (const ErrorCode err = sniffFile(path, kind, why); err != kSuccess) {
+        return err;
+    }
+    switch (kind) {
+    case ImportFileKind::kPNG:
+    case ImportFileKind::kJPEG: {
+        RasterImage image;
+        if (const ErrorCode err = readRasterImage(path, image, why); err != kSuccess) {
+            return err;
+        }
+        out = {kClass::kImageItem, image.nativeBounds(), 0};
+        return kSuccess;
+    }
+    case ImportFileKind::kPDF: {
+        PDFFileInfo info;
+        if (const ErrorCode err = readPDFFile(path, info, why); err != kSuccess) {
+            return err;
+        }
+        if (info.pageCount < 1 || info.pages.empty()) {
+            why = "the PDF has no pages";
+            return kBadFileFormat;
+        }
+        const WorkspacePrefs* prefs = GetApplication().workspacePrefs();
+        const int32_t wanted = pdfPage > 0 ? pdfPage : prefs == nullptr ? 1 : prefs->pdfPlacePage;
+        const int32_t page = std::clamp(wanted, 1, static_cast<int32_t>(info.pages.size()));
+        const auto& p = info.pages[static_cast<size_t>(page - 1)];
+        out = {kClass::kPlacedPDFItem, PMRect{0, 0, p.width, p.height}, page};
+        return kSuccess;
+    }
+    default:
+        why = "not an image or PDF file";
+        return kBadFileFormat;
+    }
+}
+
+ErrorCode processOne(ClassID cmdClass, const UIDRef& target,
+                     const std::function<void(Command&)>& setUp = {}) {
+    auto cmd = createCommand(cmdClass);
+    if (cmd == nullptr) {
+        return kFailure;
+    }
+    cmd->SetItemList(UIDList(target));
+    if (setUp) {
+        setUp(*cmd);
+    }
+    return CmdUtils::ProcessCommand(cmd.get());
+}
+
+} // namespace
+
+std::string URIFromIDFile(const IDFile& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char ch : file.path()) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
+        if (plain) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+ErrorCode importFile(IDataBase* db, std::string_view uri, UID& item, std::string& why) {
+    item = kInvalidUID;
+    IDocument* doc = db == nullptr || !db->IsValid() ? nullptr : db->document();
+    if (doc == nullptr) {
+        why = "no document to import into";
+        return kInvalidItem;
+    }
+    const auto file = FileUtils::FileURLToSysFile(uri);
+    if (!file) {
+        why = "not a file URI: " + std::string(uri);
+        return kFileNotFound;
+    }
+    Content content;
+    if (const ErrorCode err = readContent(file->path(), content, why); err != kSuccess) {
+        return err;
+    }
+    int64_t mtime = 0;
+    ILink::FileTime(file->path(), mtime);
+    auto* graphic = db->create<IGraphicItem>(content.classID);
+    auto* link = graphic == nullptr ? nullptr : db->create<ILink>();
+    if (link == nullptr) {
+        if (graphic != nullptr) {
+            db->remove(graphic->GetUID());
+        }
+        why = "the document has no room for more objects";
+        return kFailure;
+    }
+    graphic->SetNativeBounds(content.native);
+    graphic->SetPDFPage(content.pdfPage);
+    graphic->SetLinkUID(link->GetUID());
+    link->SetResourcePath(file->path());
+    link->SetItemUID(graphic->GetUID());
+    link->SetImportTime(mtime);
+    doc->links().push_back(link->GetUID());
+    item = graphic->GetUID();
+    return kSuccess;
+}
+
+ErrorCode PlaceItemInGraphicFrame(IDataBase* db, UID item, UID frame, int32_t position) {
+    return processOne(kCmd::kPlaceInFrame, UIDRef(db, frame), [&](Command& cmd) {
+        *cmd.placeInFrameData() = {item, frame, position};
+    });
+}
+
+ErrorCode fitContent(const UIDRef& frameOrContent, FitKind kind) {
+    return processOne(kCmd::kFitContent, frameOrContent,
+                      [kind](Command& cmd) { cmd.fitData()->kind = kind; });
+}
+
+ErrorCode fitContentToFrame(const UIDRef& ref) {
+    return fitContent(ref, FitKind::kContentToFrame);
+}
+ErrorCode fitContentProportionally(const UIDRef& ref) {
+    return fitContent(ref, FitKind::kContentProportionally);
+}
+ErrorCode fillFrameProportionally(const UIDRef& ref) {
+    return fitContent(ref, FitKind::kFillProportionally);
+}
+ErrorCode centerContentInFrame(const UIDRef& ref) {
+    return fitContent(ref, FitKind::kCenterContent);
+}
+ErrorCode fitFrameToContent(const UIDRef& ref) {
+    return fitContent(ref, FitKind::kFrameToContent);
+}
+
+UIDRef importAndPlace(const UIDRef& spreadLayer, const IDFile& file,
+                      const std::vector<PMPoint>& points, bool fitFrame, ErrorCode& err) {
+    auto cmd = createCommand(kCmd::kImportAndPlace);
+    if (cmd == nullptr) {
+        err = kFailure;
+        return UIDRef::gNull;
+    }
+    cmd->placeData()->Set(spreadLayer, points, 0, 1);
+    cmd->importData()->Set(spreadLayer.GetDataBase(), URIFromIDFile(file));
+    err = CmdUtils::ProcessCommand(cmd.get());
+    if (err != kSuccess || cmd->GetItemList().empty()) {
+        return UIDRef::gNull;
+    }
+    const UIDRef frame = cmd->GetItemList().GetRef(0);
+    if (fitFrame) {
+        err = fitFrameToContent(frame);
+    }
+    return frame;
+}
+
+UIDList queryLinks(const UIDRef& doc) {
+    IDataBase* db = doc.GetDataBase();
+    const IDocument* d = db == nullptr || !db->IsValid() ? nullptr : db->document();
+    if (d == nullptr || d->GetUID() != doc.GetUID()) {
+        return UIDList(db);
+    }
+    return UIDList(db, d->links());
+}
+
+namespace {
+
+ErrorCode reread(const UIDRef& link, const IDFile& file, bool keepPage) {
+    IDataBase* db = link.GetDataBase();
+    auto* l = db == nullptr ? nullptr : db->instantiate<ILink>(link.GetUID());
+    auto* graphic = l == nullptr ? nullptr : db->instantiate<IGraphicItem>(l->GetItemUID());
+    if (graphic == nullptr) {
+        return kInvalidItem;
+    }
+    Content content;
+    std::string why;
+    const int32_t page = keepPage ? graphic->GetPDFPage() : 0;
+    if (const ErrorCode err = readContent(file.path(), content, why, page); err != kSuccess) {
+        return err;
+    }
+    if (content.classID != graphic->GetClass()) {
+        return kBadFileFormat; // an image stays an image, a PDF a PDF
+    }
+    int64_t mtime = 0;
+    ILink::FileTime(file.path(), mtime);
+    l->SetResourcePath(file.path());
+    l->SetImportTime(mtime);
+    graphic->SetNativeBounds(content.native);
+    graphic->SetPDFPage(content.pdfPage);
+    db->SetModified(true);
+    return kSuccess;
+}
+
+} // namespace
+
+ErrorCode relinkLink(const UIDRef& link, const IDFile& file) {
+    return reread(link, file, false);
+}
+
+ErrorCode updateLink(const UIDRef& link) {
+    IDataBase* db = link.GetDataBase();
+    const auto* l = db == nullptr ? nullptr : db->instantiate<ILink>(link.GetUID());
+    if (l == nullptr) {
+        return kInvalidItem;
+    }
+    return reread(link, IDFile(l->GetResourcePath()), true);
+}
+
+} // namespace host
