@@ -331,16 +331,22 @@ TEST(MyPDFDoc, DoMyPDFWritesANewFileWhereNothingWas) {
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
 }
 
+// One page whose annotation points back at it: a cycle only releaseGraph() frees.
+std::shared_ptr<MyPDFDoc> docWithAnnotationCycle() {
+    auto doc = MyPDFDoc::pdfDoc();
+    const auto page = addPage(*doc, fontResources(), "cycle");
+    auto annot = MyPDFDictionary::create();
+    annot->setObject(page, "P");
+    auto annots = MyPDFArray::array();
+    annots->addObject(annot);
+    page->setObject(annots, "Annots");
+    return doc;
+}
+
 TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
     const auto file = qvtest::makeTempDir("domy-cycle") / "cycle.pdf";
     {
-        auto doc = MyPDFDoc::pdfDoc();
-        const auto page = addPage(*doc, fontResources(), "cycle");
-        auto annot = MyPDFDictionary::create();
-        annot->setObject(page, "P");
-        auto annots = MyPDFArray::array();
-        annots->addObject(annot);
-        page->setObject(annots, "Annots");
+        const auto doc = docWithAnnotationCycle();
         ASSERT_TRUE(doc->writeToFile(file.string()));
         doc->releaseGraph();
     }
@@ -353,13 +359,7 @@ TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
 TEST(MyPDFDoc, ReleaseGraphAfterAWriteFreesEverything) {
     const auto start = MyPDFObj::allocated();
     {
-        auto doc = MyPDFDoc::pdfDoc();
-        const auto page = addPage(*doc, fontResources(), "cycle");
-        auto annot = MyPDFDictionary::create();
-        annot->setObject(page, "P");
-        auto annots = MyPDFArray::array();
-        annots->addObject(annot);
-        page->setObject(annots, "Annots");
+        const auto doc = docWithAnnotationCycle();
         const auto file = qvtest::makeTempDir("release") / "cycle.pdf";
         ASSERT_TRUE(doc->writeToFile(file.string()));
         EXPECT_EQ(qvtest::qpdfCheck(file), 0);
