@@ -94,8 +94,27 @@ void storyRecompose(benchmark::State& state) {
     host::testing::resetHost();
 }
 
+// Edits in a story of many short paragraphs, as a fill of one placeholder per line makes them:
+// each edit should cost its paragraph, not the whole story.
+void editManyParagraphs(benchmark::State& state) {
+    host::testing::DocBuilder b(false);
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += u"<<a>>\r";
+    }
+    b.textFrame({36, 36, 576, 756}, text);
+    host::ITextModel* model = host::textModelOf(b.currentStory());
+    for (auto _ : state) {
+        model->insert(9000, u"value");
+        model->remove(9000, 5);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    host::testing::resetHost();
+}
+
 } // namespace
 
+BENCHMARK(editManyParagraphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(storyRecompose)->Unit(benchmark::kMillisecond);
 BENCHMARK(paragraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneParagraph)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "foundation/messagePorts.h"
 
 #include "foundation/textUtils.h"
+#include "platform/core/plist.h"
 #include "platform/core/portRequest.h"
 
 #include <chrono>
@@ -83,6 +84,21 @@ std::optional<std::string> stringWithPortRequest(const std::string& portName,
         return std::nullopt;
     }
     return stringWithData(*reply);
+}
+
+plat::Value dictWithPortRequest(const std::string& portName, std::int32_t messageId,
+                                const plat::Value& dictionary) {
+    const auto xml = plat::writePlistXml(dictionary);
+    if (!xml) {
+        return {};
+    }
+    const auto reply =
+        dataWithPortRequest(portName, messageId, plat::Value::Data(xml->begin(), xml->end()));
+    if (!reply) {
+        return {};
+    }
+    return plat::readPlist(
+        std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()));
 }
 
 } // namespace qv

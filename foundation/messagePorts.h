@@ -34,5 +34,10 @@ std::optional<plat::Value::Data> dataWithPortRequest(const std::string& portName
 // when there is none.
 std::optional<std::string> stringWithPortRequest(const std::string& portName,
                                                  std::int32_t messageId, const std::string& text);
+// The dictionary as an XML property list through dataWithPortRequest; the reply read as a
+// property list. Nil when the dictionary cannot be written, there is no reply or it is no
+// property list.
+plat::Value dictWithPortRequest(const std::string& portName, std::int32_t messageId,
+                                const plat::Value& dictionary);
 
 } // namespace qv

@@ -267,7 +267,10 @@ std::string MyPDFDoc::writeToTmpFolder() {
 }
 
 std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
-    pdfDocWithPath(path)->writeToFile(path);
+    const auto doc = pdfDocWithPath(path);
+    doc->writeToFile(path);
+    // The loaded graph may hold cycles (an annotation pointing back at its page).
+    doc->releaseGraph();
     return path;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // The hash table sized to the data: a page's content stream is a few kilobytes, and zlib's
 // default table is 64 KiB cleared for each stream. The window stays at 32 KiB, as the header
-// says; with a symbol buffer at least as long as the data, the blocks are those of the default.
+// says. A smaller table can make other matches than compress() would, so the bytes may differ
+// from its output by a few, never the data they inflate to.
 int memLevelFor(std::size_t length) {
     const auto bits = static_cast<int>(std::bit_width(length | 1u));
     return bits - 6 < 1 ? 1 : (bits - 6 > 8 ? 8 : bits - 6);

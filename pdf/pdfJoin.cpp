@@ -53,6 +53,38 @@ std::shared_ptr<MyPDFStream> backgroundForm(const std::string& path) {
     return form;
 }
 
+// The background forms of one mergeDocWithPaths by path. A form that no page took (a path past
+// the last page, no free name) is reachable from nothing else: its graph, which may hold cycles
+// (resources that list the form itself), is released when the operation ends, thrown or not.
+class UnusedFormRelease {
+public:
+    UnusedFormRelease() = default;
+    UnusedFormRelease(const UnusedFormRelease&) = delete;
+    UnusedFormRelease& operator=(const UnusedFormRelease&) = delete;
+    ~UnusedFormRelease() {
+        for (const auto& [path, entry] : forms_) {
+            if (!entry.used) {
+                MyPDFObj::releaseGraph(entry.form);
+            }
+        }
+    }
+    bool contains(const std::string& path) const { return forms_.contains(path); }
+    void add(const std::string& path, std::shared_ptr<MyPDFStream> form) {
+        forms_.emplace(path, Entry{std::move(form), false});
+    }
+    const std::shared_ptr<MyPDFStream>& at(const std::string& path) const {
+        return forms_.at(path).form;
+    }
+    void markUsed(const std::string& path) { forms_.at(path).used = true; }
+
+private:
+    struct Entry {
+        std::shared_ptr<MyPDFStream> form;
+        bool used = false;
+    };
+    std::unordered_map<std::string, Entry> forms_;
+};
+
 // Laying forms under pages: returns whether the page got a name for it.
 bool layUnder(const std::shared_ptr<MyPDFDictionary>& page,
               const std::shared_ptr<MyPDFStream>& form) {
@@ -96,10 +128,10 @@ std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& pat
         return 0;
     }
     // Each path is loaded once, also when it gives no form.
-    std::unordered_map<std::string, std::shared_ptr<MyPDFStream>> forms;
+    UnusedFormRelease forms;
     for (const auto& path : paths) {
         if (!forms.contains(path)) {
-            forms.emplace(path, backgroundForm(path));
+            forms.add(path, backgroundForm(path));
         }
     }
     std::size_t unnamed = 0;
@@ -109,8 +141,12 @@ std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& pat
             throw PDFError("There is no background for page " + std::to_string(i + 1) + " of " +
                            std::to_string(pages.size()) + ".");
         }
-        if (const auto& form = forms.at(paths[i]); form && !layUnder(pages[i], form)) {
-            ++unnamed;
+        if (const auto& form = forms.at(paths[i]); form) {
+            if (layUnder(pages[i], form)) {
+                forms.markUsed(paths[i]);
+            } else {
+                ++unnamed;
+            }
         }
     }
     return unnamed;
@@ -166,7 +202,9 @@ std::string mergeDocs(const std::string& pathA, const std::string& pathB,
 
 void mergePages(MyPDFDoc& docA, MyPDFDoc& docB, const std::string& outPath) {
     auto& pages = docA.pages();
-    for (const auto& page : docB.pages()) {
+    // A copy: when B is A, appending to the list being walked would invalidate the walk.
+    const auto added = docB.pages();
+    for (const auto& page : added) {
         page->setBoxRectsForPage();
         pages.push_back(page);
     }

@@ -20,7 +20,8 @@ class MyPDFDoc;
 std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& paths);
 
 // Loads the document at path and lays the backgrounds under it; an error on the way is shown in
-// an alert. The document with what was laid under so far, unwritten.
+// an alert. The document with what was laid under so far, unwritten; the caller ends its use
+// with releaseGraph(), as for any loaded document.
 std::shared_ptr<MyPDFDoc> mergeDocWithPaths(const std::string& path,
                                             const std::vector<std::string>& paths);
 

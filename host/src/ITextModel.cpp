@@ -164,7 +164,7 @@ ErrorCode ITextModel::insert(int32_t pos, std::u16string_view text) {
             entry.index += length;
         }
     }
-    alignParaRuns();
+    alignParaRuns(pos, pos + length);
     insertionIndex_ = -1;
     changed();
     return kSuccess;
@@ -198,7 +198,7 @@ ErrorCode ITextModel::remove(int32_t pos, int32_t length) {
     removeRuns(charRuns_, pos, length);
     removeRuns(paraRuns_, pos, length);
     strand_ = std::move(kept);
-    alignParaRuns();
+    alignParaRuns(pos, pos);
     insertionIndex_ = -1;
     changed();
     // The strand no longer names them, so deleting them does not come back here.
@@ -353,6 +353,26 @@ void ITextModel::alignParaRuns() {
     }
     normalize(out);
     paraRuns_ = std::move(out);
+}
+
+void ITextModel::alignParaRuns(int32_t from, int32_t to) {
+    const int32_t total = TotalLength();
+    from = std::clamp(from, 0, total - 1);
+    to = std::clamp(to, from, total - 1);
+    const size_t before =
+        from == 0 ? std::u16string::npos : text_.rfind(kReturn, static_cast<size_t>(from - 1));
+    int32_t start = before == std::u16string::npos ? 0 : static_cast<int32_t>(before) + 1;
+    while (start <= to) {
+        const size_t ret = text_.find(kReturn, static_cast<size_t>(start));
+        const int32_t end = ret == std::u16string::npos ? total : static_cast<int32_t>(ret) + 1;
+        const size_t run = runIndexAt(paraRuns_, start);
+        const bool aligned =
+            run < paraRuns_.size() && paraRuns_[run].start + paraRuns_[run].length >= end;
+        if (!aligned) {
+            applyRuns(paraRuns_, start, end - start, styleAt(paraRuns_, start));
+        }
+        start = end;
+    }
 }
 
 } // namespace host

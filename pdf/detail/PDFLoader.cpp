@@ -87,7 +87,38 @@ void PDFLoader::setupPDFObjects() {
     } catch (...) {
         showVerbatim("unknown error while reading the PDF file");
     }
+    releaseParentOnlyObjects();
     objRefToObj_.clear();
+}
+
+void PDFLoader::releaseParentOnlyObjects() {
+    if (parentTargets_.empty()) {
+        return;
+    }
+    // After a full load the object list holds everything the document reaches; a target in
+    // it is no orphan, and a file without orphans costs no further walk.
+    std::unordered_set<const MyPDFObj*> listed;
+    for (const auto& object : doc_.pdfObjs()) {
+        listed.insert(object.get());
+    }
+    auto orphans = MyPDFArray::array();
+    for (const auto& target : parentTargets_) {
+        if (!listed.contains(target.get())) {
+            orphans->addObject(target);
+        }
+    }
+    parentTargets_.clear();
+    if (orphans->numberOfChildren() == 0) {
+        return;
+    }
+    std::vector<std::shared_ptr<MyPDFObj>> keep;
+    if (doc_.info()) {
+        keep.push_back(doc_.info());
+    }
+    if (doc_.catalog()) {
+        keep.push_back(doc_.catalog());
+    }
+    MyPDFObj::releaseGraph(orphans, keep);
 }
 
 std::shared_ptr<MyPDFDictionary> PDFLoader::pdfInfo() {
@@ -158,6 +189,9 @@ bool PDFLoader::setupPDFObject(const plat::pdf::Object& ref, const std::optional
     object = objWithObjRef(ref);
     if (const ObjectId id = ref.id(); id.isIndirect()) {
         objRefToObj_[id] = {object, true};
+    }
+    if (key == "Parent" && object->isContainer()) {
+        parentTargets_.push_back(object);
     }
     addObject(object, key);
     return object->isContainer();

@@ -64,6 +64,9 @@ private:
     void addPages(const std::shared_ptr<MyPDFDictionary>& node);
     void decodeStreams();
     void setupCustomObjs();
+    // Frees what only a Parent link reached (a page tree of an earlier revision): nothing of
+    // the document holds it, so a cycle in it would outlive the document's releaseGraph().
+    void releaseParentOnlyObjects();
 
     MyPDFDoc& doc_;
     const plat::pdf::Document& docRef_;
@@ -75,6 +78,8 @@ private:
     // Stream handles; each model stream's streamRef points at its own while loading.
     std::vector<std::unique_ptr<plat::pdf::Object>> streamRefs_;
     std::vector<std::shared_ptr<MyPDFStream>> streams_;
+    // Containers first met as the target of a Parent link.
+    std::vector<std::shared_ptr<MyPDFObj>> parentTargets_;
     std::size_t objectCount_ = 0;
 };
 

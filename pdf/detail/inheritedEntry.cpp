@@ -2,18 +2,18 @@
 
 #include "pdf/MyPDFDictionary.h"
 
-#include <algorithm>
-#include <vector>
+#include <unordered_set>
 
 namespace qv::detail {
 
 std::shared_ptr<MyPDFObj> inheritedEntry(const MyPDFDictionary& node, std::string_view key) {
-    std::vector<const MyPDFDictionary*> seen{&node};
+    // A set, not a list: a hostile file can chain a million Parent links, and a list searched
+    // at every step would take hours.
+    std::unordered_set<const MyPDFDictionary*> seen{&node};
     for (auto ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
-        if (std::find(seen.begin(), seen.end(), ancestor.get()) != seen.end()) {
+        if (!seen.insert(ancestor.get()).second) {
             return nullptr;
         }
-        seen.push_back(ancestor.get());
         if (auto found = ancestor->objectForKeyedSubscript(key)) {
             return found;
         }

@@ -126,4 +126,30 @@ TEST(Processes, MessagePortRoundTrip) {
     EXPECT_FALSE(qv::messagePortCallback(nullptr, 1, {}));
 }
 
+TEST(Processes, DictionaryPortRequest) {
+    // The port echoes the request, so the reply is the property list that was sent.
+    qv::setupMessagePort(
+        "com.example.qvdict",
+        [](std::int32_t, const plat::Value::Data& d) -> std::optional<plat::Value::Data> {
+            return d;
+        });
+    plat::Value dict = plat::Value::dictionary();
+    dict.set("rows", plat::Value(std::int64_t{3}));
+    dict.set("path", plat::Value("/tmp/a b.pdf"));
+    EXPECT_EQ(qv::dictWithPortRequest("com.example.qvdict", 1, dict), dict);
+    EXPECT_TRUE(qv::dictWithPortRequest("com.example.unregistered", 1, dict).isNil());
+
+    // A nil inside an array has no property-list form.
+    plat::Value withNil = plat::Value::dictionary();
+    withNil.set("x", plat::Value::array({plat::Value()}));
+    EXPECT_TRUE(qv::dictWithPortRequest("com.example.qvdict", 1, withNil).isNil());
+
+    qv::setupMessagePort(
+        "com.example.qvjunk",
+        [](std::int32_t, const plat::Value::Data&) -> std::optional<plat::Value::Data> {
+            return plat::Value::Data{'n', 'o', 'p', 'e'};
+        });
+    EXPECT_TRUE(qv::dictWithPortRequest("com.example.qvjunk", 1, dict).isNil());
+}
+
 } // namespace

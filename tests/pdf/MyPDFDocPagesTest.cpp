@@ -159,6 +159,27 @@ TEST(MyPDFDocPages, FormOfAPageThatInheritsResourcesTakesThem) {
     EXPECT_EQ(MyPDFDoc::formForPageObj(page)->resources(), shared);
 }
 
+TEST(MyPDFDocPages, InheritedResourcesAreFoundFarUpAndNotInACycle) {
+    // A hostile file can chain Parent links far deeper than any real page tree.
+    constexpr std::size_t kLinks = 100'000;
+    std::vector<std::shared_ptr<MyPDFDictionary>> chain;
+    chain.reserve(kLinks + 1);
+    chain.push_back(MyPDFDictionary::create());
+    for (std::size_t i = 0; i < kLinks; ++i) {
+        auto node = MyPDFDictionary::create();
+        node->setParent(chain.back());
+        chain.push_back(std::move(node));
+    }
+    auto shared = MyPDFDictionary::create();
+    chain.front()->setResources(shared);
+    EXPECT_EQ(MyPDFDoc::formForPageObj(chain.back())->resources(), shared);
+
+    // The chain closed into a ring without Resources: nothing is found, and the search ends.
+    chain.front()->setResources(nullptr);
+    chain.front()->setParent(chain.back());
+    EXPECT_EQ(MyPDFDoc::formForPageObj(chain.back())->resources(), nullptr);
+}
+
 TEST(MyPDFDocPages, FormOfNoPageIsEmpty) {
     const auto form = MyPDFDoc::formForPageObj(nullptr);
     EXPECT_EQ(form->bbox(), MyPDFRect{});

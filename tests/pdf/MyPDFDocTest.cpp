@@ -331,16 +331,35 @@ TEST(MyPDFDoc, DoMyPDFWritesANewFileWhereNothingWas) {
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
 }
 
+// One page whose annotation points back at it: a cycle only releaseGraph() frees.
+std::shared_ptr<MyPDFDoc> docWithAnnotationCycle() {
+    auto doc = MyPDFDoc::pdfDoc();
+    const auto page = addPage(*doc, fontResources(), "cycle");
+    auto annot = MyPDFDictionary::create();
+    annot->setObject(page, "P");
+    auto annots = MyPDFArray::array();
+    annots->addObject(annot);
+    page->setObject(annots, "Annots");
+    return doc;
+}
+
+TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
+    const auto file = qvtest::makeTempDir("domy-cycle") / "cycle.pdf";
+    {
+        const auto doc = docWithAnnotationCycle();
+        ASSERT_TRUE(doc->writeToFile(file.string()));
+        doc->releaseGraph();
+    }
+    const auto start = MyPDFObj::allocated();
+    EXPECT_EQ(MyPDFDoc::doMyPDF(file.string(), false), file.string());
+    EXPECT_EQ(MyPDFObj::allocated(), start);
+    EXPECT_EQ(qvtest::qpdfCheck(file), 0);
+}
+
 TEST(MyPDFDoc, ReleaseGraphAfterAWriteFreesEverything) {
     const auto start = MyPDFObj::allocated();
     {
-        auto doc = MyPDFDoc::pdfDoc();
-        const auto page = addPage(*doc, fontResources(), "cycle");
-        auto annot = MyPDFDictionary::create();
-        annot->setObject(page, "P");
-        auto annots = MyPDFArray::array();
-        annots->addObject(annot);
-        page->setObject(annots, "Annots");
+        const auto doc = docWithAnnotationCycle();
         const auto file = qvtest::makeTempDir("release") / "cycle.pdf";
         ASSERT_TRUE(doc->writeToFile(file.string()));
         EXPECT_EQ(qvtest::qpdfCheck(file), 0);

@@ -469,4 +469,26 @@ TEST_F(PDFLoaderTest, LoadingFreesEverythingOnceTheGraphIsReleased) {
     EXPECT_EQ(MyPDFObj::allocated(), before);
 }
 
+TEST_F(PDFLoaderTest, AnOldPageTreeReachedOnlyThroughParentIsFreedToo) {
+    // Page 3's Parent is a node left over from an earlier revision, outside the tree the Catalog
+    // names; its own page and that page's annotation point at each other.
+    const auto path =
+        write("orphan.pdf", buildPdf({"<</Type /Catalog /Pages 2 0 R>>",
+                                      "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                                      "<</Type /Page /Parent 4 0 R /MediaBox [0 0 100 100]>>",
+                                      "<</Type /Pages /Kids [5 0 R] /Count 1>>",
+                                      "<</Type /Page /Parent 4 0 R /Annots [6 0 R]>>",
+                                      "<</Type /Annot /Subtype /Text /P 5 0 R>>"},
+                                     "/Root 1 0 R"));
+    const std::int64_t before = MyPDFObj::allocated();
+    {
+        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+        ASSERT_EQ(doc->pages().size(), 1u);
+        EXPECT_EQ(doc->pages()[0]->mediaBox(), (MyPDFRect{0, 0, 100, 100}));
+        EXPECT_TRUE(doc->writeToFile((dir_ / "orphan-out.pdf").string()));
+    }
+    EXPECT_EQ(MyPDFObj::allocated(), before);
+    EXPECT_EQ(qvtest::qpdfCheck(dir_ / "orphan-out.pdf"), 0);
+}
+
 } // namespace

@@ -175,6 +175,19 @@ TEST(PdfJoin, MergePagesAppendsWithOwnBoxesAndFlattens) {
     EXPECT_EQ(inheriting->getBoxRect("MediaBox"), (MyPDFRect{0, 0, 300, 200}));
 }
 
+TEST(PdfJoin, MergePagesOfADocumentWithItselfDoublesItsPages) {
+    auto doc = labelledDoc("a", 2);
+    doc->pages().shrink_to_fit();
+    const auto first = doc->pages();
+    const auto file = qvtest::makeTempDir("mergeself") / "out.pdf";
+    mergePages(*doc, *doc, file.string());
+    ASSERT_EQ(doc->pages().size(), 4u);
+    EXPECT_EQ(doc->numberOfPages(), 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(doc->pages()[i], first[i % 2]);
+    }
+}
+
 struct Chunks {
     fs::path dir;
     std::vector<std::string> paths;
@@ -324,6 +337,58 @@ TEST(PdfJoin, BackgroundsFromPathsOnALoadedDocument) {
     EXPECT_EQ(pixelAt(partial, 2, 100, 100), kBlue);
     EXPECT_EQ(pixelAt(partial, 3, 100, 100), kWhite);
     loaded->releaseGraph();
+}
+
+// A background whose resources list a form that uses those same resources: a cycle in the
+// loaded graph, as some producers write their shared resource dictionaries.
+std::string writeCyclicBackground(const fs::path& file) {
+    auto doc = colourDoc("0 1 0");
+    const auto page = doc->pages()[0];
+    const auto resources = std::static_pointer_cast<MyPDFDictionary>(page->resources());
+    auto form = MyPDFStream::stream();
+    form->setSubtype("/Form");
+    form->setBbox({0, 0, 10, 10});
+    form->setData("0 0 10 10 re f");
+    form->setResources(resources);
+    auto xObjects = MyPDFDictionary::create();
+    xObjects->setObject(form, "Fm");
+    resources->setObject(xObjects, "XObject");
+    const auto path = writeDoc(*doc, file);
+    doc->releaseGraph();
+    return path;
+}
+
+TEST(PdfJoin, BackgroundsNoPageTookAreFreed) {
+    const auto dir = qvtest::makeTempDir("bg-unused");
+    const auto cyclic = writeCyclicBackground(dir / "cyclic.pdf");
+    const auto red = writeDoc(*colourDoc("1 0 0"), dir / "red.pdf");
+    struct Row {
+        const char* label;
+        std::vector<std::string> paths;
+        bool takeAllNames;
+    };
+    const std::vector<Row> rows = {
+        {"a path past the last page", {red, cyclic}, false},
+        {"no free name on the page", {cyclic}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto start = MyPDFObj::allocated();
+        {
+            auto doc = labelledDoc("p", 1);
+            if (row.takeAllNames) {
+                auto xObjects = MyPDFDictionary::create();
+                for (int k = 1; k <= 100; ++k) {
+                    xObjects->setObject(MyPDFDictionary::create(), "Te" + std::to_string(k));
+                }
+                std::static_pointer_cast<MyPDFDictionary>(doc->pages()[0]->resources())
+                    ->setObject(xObjects, "XObject");
+            }
+            EXPECT_EQ(mergeDocWithPaths(*doc, row.paths), row.takeAllNames ? 1u : 0u);
+            doc->releaseGraph();
+        }
+        EXPECT_EQ(MyPDFObj::allocated(), start);
+    }
 }
 
 TEST(PdfJoin, MergeDocsAndMergePagesOnFiles) {

@@ -71,6 +71,7 @@ TEST(FillVerb, FailsCleanly) {
         {"fill", doc, data, "x1"},
         {"fill", doc, data, "1x"},
         {"fill", doc, (dir / "missing.csv").string(), "0"},
+        {"fill", doc, dir.string(), "0"},
         {"fill", (dir / "missing.qvd").string(), data, "0"},
         {"fill", (dir / "notes.txt").string(), data, "0"},
     };

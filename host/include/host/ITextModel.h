@@ -102,6 +102,8 @@ public:
 private:
     void changed();
     void alignParaRuns();
+    // Only the paragraphs that hold an index in [from, to]: an edit changes no others.
+    void alignParaRuns(int32_t from, int32_t to);
 
     std::u16string text_ = u"\r";
     std::vector<TextRun> charRuns_ = {{0, 1, kInvalidUID}};

@@ -3,6 +3,7 @@
 // document file itself is never written.
 
 #include "Verb.h"
+#include "dataTable.h"
 
 #include "datasource/MyTabData.h"
 #include "host/Application.h"
@@ -11,12 +12,9 @@
 #include "host/ITextModel.h"
 #include "merge/placeholderFill.h"
 #include "platform/core/utf.h"
-#include "platform/ui/DefaultDriver.h"
-#include "platform/ui/ScopedDriver.h"
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -39,18 +37,7 @@ int runFill(std::span<const std::string> args) {
     const std::string& docPath = args[0];
     const std::string& dataPath = args[1];
     const long row = parseRow(args[2]);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(dataPath, ec)) {
-        throw VerbError{"no such data file: " + dataPath};
-    }
-
-    // Alerts the load raises are collected, then reported as the error they are.
-    auto driver = std::make_shared<plat::DefaultDriver>();
-    plat::ScopedDriver scope(driver);
-    const auto table = qv::MyTabData::tabDataWithFile(dataPath);
-    if (!driver->transcript().alerts().empty()) {
-        throw VerbError{driver->transcript().alerts().front().message};
-    }
+    const auto table = loadDataTable(dataPath, std::nullopt);
 
     host::UIDRef doc;
     const host::ErrorCode opened = host::GetApplication().documentCommands().Open(

@@ -1,14 +1,11 @@
 // qvtool table FILE [--sheet NAME]: the columns and records a data file gives, as JSON.
 
 #include "Verb.h"
+#include "dataTable.h"
 
 #include "datasource/MyTabData.h"
-#include "platform/ui/DefaultDriver.h"
-#include "platform/ui/ScopedDriver.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -33,26 +30,7 @@ int runTable(std::span<const std::string> args) {
     if (!path) {
         throw VerbError{"no data file given"};
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(*path, ec)) {
-        throw VerbError{"no such file: " + *path};
-    }
-    // The table reads a folder or an unreadable file as no data; here that is an error, not an
-    // empty table.
-    if (std::filesystem::is_directory(*path, ec)) {
-        throw VerbError{*path + " is a folder, not a data file"};
-    }
-    if (!std::ifstream(*path, std::ios::binary)) {
-        throw VerbError{"cannot read " + *path};
-    }
-
-    // Alerts the load raises are collected, then reported as the error they are.
-    auto driver = std::make_shared<plat::DefaultDriver>();
-    plat::ScopedDriver scope(driver);
-    const auto table = qv::MyTabData::tabDataWithFile(path, sheet);
-    if (!driver->transcript().alerts().empty()) {
-        throw VerbError{driver->transcript().alerts().front().message};
-    }
+    const auto table = loadDataTable(*path, sheet);
 
     nlohmann::ordered_json out;
     out["columns"] = table->keys();
