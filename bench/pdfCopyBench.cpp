@@ -3,6 +3,7 @@
 
 #include "pdf/MyPDFDoc.h"
 #include "pdf/flateCompression.h"
+#include "tests/support/pdfBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +48,7 @@ std::string makeDocument() {
         objects.push_back(std::move(body));
         return objects.size();
     };
-    const auto stream = [](const std::string& dict, const std::string& data) {
-        return "<<" + dict + " /Length " + std::to_string(data.size()) + ">>\nstream\n" + data +
-               "\nendstream";
-    };
+    const auto stream = qvtest::pdfStream;
     add("<</Type /Catalog /Pages 2 0 R>>");
     add(""); // the page-tree root, filled in below
     const std::size_t font = add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
@@ -95,22 +93,7 @@ std::string makeDocument() {
     }
     objects[1] = "<</Type /Pages /Count " + std::to_string(kPages) + " /Kids [" + rootKids + "]>>";
 
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<</Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return qvtest::buildPdf(objects, "/Root 1 0 R");
 }
 
 const fs::path& inputFile() {
