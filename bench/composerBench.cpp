@@ -1,4 +1,4 @@
-#include "host/src/detail/composer.h"
+#include "text/composer.h"
 
 #include "host/IFrameList.h"
 #include "host/ITextModel.h"

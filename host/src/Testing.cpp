@@ -1,8 +1,6 @@
 #include "host/Testing.h"
 
-#include "detail/hooks.h"
-#include "detail/model.h"
-#include "detail/storyModel.h"
+#include "hooks.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
@@ -22,7 +20,9 @@
 #include "host/IWorkspace.h"
 #include "host/pageItemUtils.h"
 #include "host/textUtils.h"
+#include "model/model.h"
 #include "platform/core/utf.h"
+#include "text/storyModel.h"
 
 #include <charconv>
 #include <map>

@@ -13,8 +13,11 @@ scan() { # pattern, files...
     grep -nE "$pattern" "$@" 2>/dev/null | grep -vE '^[^:]+:[0-9]+:\s*//'
 }
 
-mapfile -t headers < <(find "${libs[@]}" -name '*.h' 2>/dev/null)
-mapfile -t sources < <(find "${libs[@]}" \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null)
+# The host's executable (host/src/app/) is not library code: it talks on the console.
+notLibs=(-path host/src/app -prune -o)
+mapfile -t headers < <(find "${libs[@]}" "${notLibs[@]}" -name '*.h' -print 2>/dev/null)
+mapfile -t sources < <(
+    find "${libs[@]}" "${notLibs[@]}" \( -name '*.h' -o -name '*.cpp' \) -print 2>/dev/null)
 
 if ((${#headers[@]})); then
     while IFS= read -r l; do report "using namespace in a header: $l"; done < <(

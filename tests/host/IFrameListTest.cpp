@@ -1,6 +1,6 @@
 #include "host/IFrameList.h"
 
-#include "host/src/detail/composer.h"
+#include "text/composer.h"
 
 #include "HostFixture.h"
 #include "host/IDataBase.h"

@@ -1,4 +1,4 @@
-#include "host/src/detail/composer.h"
+#include "text/composer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

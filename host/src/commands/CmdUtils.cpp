@@ -1,0 +1,53 @@
+#include "host/CmdUtils.h"
+
+#include "hooks.h"
+#include "host/Application.h"
+#include "host/IDataBase.h"
+#include "host/Testing.h"
+
+#include <exception>
+
+namespace host::CmdUtils {
+
+ErrorCode ProcessCommand(Command* cmd) {
+    if (cmd == nullptr) {
+        SetGlobalErrorCode(kFailure);
+        return kFailure;
+    }
+    detail::noteCommand(cmd->GetClassID());
+    const auto& failing = testing::faults().failCommand;
+    if (const auto it = failing.find(cmd->GetClassID()); it != failing.end()) {
+        SetGlobalErrorCode(it->second);
+        return it->second;
+    }
+    UndoHistory& history = GetApplication().history();
+    IDataBase* db = cmd->GetTargetDataBase();
+    const bool recorded =
+        cmd->IsUndoable() && db != nullptr && db->IsValid() && !detail::inExport();
+    if (recorded) {
+        history.willProcess(db);
+    }
+    ErrorCode err = kFailure;
+    try {
+        err = cmd->Do();
+    } catch (const std::exception&) {
+        // A command never lets an exception reach its caller; the host reports a failure.
+        err = kFailure;
+    }
+    if (err == kSuccess && recorded && db->IsValid()) {
+        db->SetModified(true);
+        history.didProcess(cmd->GetName(), db);
+    }
+    SetGlobalErrorCode(err);
+    return err;
+}
+
+ICommandSequence* BeginCommandSequence() {
+    return GetApplication().history().beginSequence();
+}
+
+void EndCommandSequence(ICommandSequence* sequence) {
+    GetApplication().history().endSequence(sequence);
+}
+
+} // namespace host::CmdUtils
