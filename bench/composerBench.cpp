@@ -2,8 +2,9 @@
 
 #include "host/IFrameList.h"
 #include "host/ITextModel.h"
-#include "host/Testing.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "host/textUtils.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,8 @@
 
 #include "document/dataNode.h"
 #include "host/IDataBase.h"
-#include "host/Testing.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "platform/core/utf.h"
 
 #include <gtest/gtest.h>

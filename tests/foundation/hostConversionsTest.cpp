@@ -1,7 +1,7 @@
 #include "foundation/hostConversions.h"
 
 #include "host/IDataBase.h"
-#include "host/Testing.h"
+#include "host/testing/DocBuilder.h"
 
 #include <gtest/gtest.h>
 

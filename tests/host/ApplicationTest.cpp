@@ -3,6 +3,8 @@
 #include "HostFixture.h"
 #include "host/CmdUtils.h"
 #include "host/IDocument.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "support/TestEnvironment.h"
 
 #include <filesystem>

@@ -10,7 +10,10 @@
 #include "host/ISpread.h"
 #include "host/ITextModel.h"
 #include "host/SequenceContext.h"
+#include "host/documentDump.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "host/textUtils.h"
 
 namespace {
@@ -66,11 +69,11 @@ TEST_F(CommandTest, DuplicatingATextFrameMakesANewStoryWithTheSameText) {
 TEST_F(CommandTest, DeletingTheLastSpreadIsRefused) {
     ht::DocBuilder b;
     b.pages(2);
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     UIDList both(b.db(), b.db()->document()->spreads());
     EXPECT_EQ(run(kCmd::kDeleteSpreads, both), kCannotDeleteAllSpreads);
     EXPECT_EQ(GetGlobalErrorCode(), kCannotDeleteAllSpreads);
-    EXPECT_EQ(ht::dump(b.db()), before);
+    EXPECT_EQ(host::dump(b.db()), before);
     EXPECT_EQ(run(kCmd::kDeleteSpreads, UIDList(b.spread(0))), kSuccess);
     EXPECT_EQ(run(kCmd::kDeleteSpreads, UIDList(b.spread(0))), kCannotDeleteAllSpreads);
     EXPECT_EQ(b.db()->document()->spreads().size(), 1u);
@@ -104,15 +107,15 @@ TEST_F(CommandTest, UndoRestoresTheDocumentOfTheLastStep) {
     GetApplication().history().SetUndoEnabled(true);
     ht::DocBuilder b;
     b.graphicFrame({0, 0, 10, 10});
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     {
         SequenceContext seq;
         ASSERT_EQ(moveItemsBy(b.items(), {5, 5}), kSuccess);
         ASSERT_EQ(run(kCmd::kDeletePageItems, b.items()), kSuccess);
     }
-    ASSERT_NE(ht::dump(b.db()), before);
+    ASSERT_NE(host::dump(b.db()), before);
     EXPECT_EQ(GetApplication().history().Undo(), kSuccess);
-    EXPECT_EQ(ht::dump(b.db()), before);
+    EXPECT_EQ(host::dump(b.db()), before);
     EXPECT_EQ(GetApplication().history().Undo(), kNotAllowed);
 }
 
@@ -135,7 +138,7 @@ TEST_F(CommandTest, RefusedItemsGiveErrorsAndChangeNothing) {
     ht::DocBuilder b;
     b.textFrame({0, 0, 100, 100});
     const UID holder = textHolderForFrame(b.last());
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     const struct {
         const char* label;
         ClassID cmd;
@@ -157,7 +160,7 @@ TEST_F(CommandTest, RefusedItemsGiveErrorsAndChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(run(c.cmd, c.items), c.want);
-        EXPECT_EQ(ht::dump(b.db()), before);
+        EXPECT_EQ(host::dump(b.db()), before);
     }
 }
 

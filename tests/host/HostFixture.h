@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Testing.h"
+#include "host/testing/hostState.h"
 
 #include <gtest/gtest.h>
 

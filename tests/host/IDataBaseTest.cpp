@@ -4,6 +4,9 @@
 #include "host/Application.h"
 #include "host/IDocument.h"
 #include "host/ISplineItem.h"
+#include "host/documentDump.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 
 namespace {
 
@@ -75,11 +78,11 @@ TEST_F(IDataBaseTest, SnapshotIsADeepCopyThatLaterChangesDoNotTouch) {
     ht::DocBuilder b;
     b.graphicFrame({0, 0, 10, 10}).label("k", u"v");
     IDataBase* snap = b.db()->Snapshot();
-    const std::string before = ht::dump(snap);
-    EXPECT_EQ(before, ht::dump(b.db()));
+    const std::string before = host::dump(snap);
+    EXPECT_EQ(before, host::dump(b.db()));
     b.db()->instantiate<ISplineItem>(b.last().GetUID())->SetPathBounds({5, 5, 6, 6});
     b.db()->instantiate(b.last().GetUID())->SetLabel("k", u"changed");
-    EXPECT_EQ(ht::dump(snap), before);
+    EXPECT_EQ(host::dump(snap), before);
     EXPECT_EQ(snap->instantiate(b.last().GetUID())->GetDataBase(), snap);
     EXPECT_EQ(databaseFromHandle(snap->handle()), snap);
     snap->close();

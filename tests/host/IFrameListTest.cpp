@@ -10,6 +10,8 @@
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "host/textUtils.h"
 
 #include <string>

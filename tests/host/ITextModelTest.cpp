@@ -7,7 +7,9 @@
 #include "host/IInlineWrapper.h"
 #include "host/IStyle.h"
 #include "host/IWorkspace.h"
+#include "host/documentDump.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
 #include "host/textUtils.h"
 
 #include <string>
@@ -184,7 +186,7 @@ TEST_F(TextModelTest, InsertAndRemoveKeepRunsAndAnchorsInPlace) {
 }
 
 TEST_F(TextModelTest, ARangeReachingTheFinalReturnIsRefused) {
-    const std::string before = ht::dump(b_->db());
+    const std::string before = host::dump(b_->db());
     const struct {
         const char* label;
         int32_t pos;
@@ -197,7 +199,7 @@ TEST_F(TextModelTest, ARangeReachingTheFinalReturnIsRefused) {
     for (const auto& c : refused) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(story_->remove(c.pos, c.length), kOutOfRange);
-        EXPECT_EQ(ht::dump(b_->db()), before);
+        EXPECT_EQ(host::dump(b_->db()), before);
     }
     const struct {
         const char* label;
@@ -206,7 +208,7 @@ TEST_F(TextModelTest, ARangeReachingTheFinalReturnIsRefused) {
     for (const auto& c : badInserts) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(story_->insert(c.pos, u"x"), kOutOfRange);
-        EXPECT_EQ(ht::dump(b_->db()), before);
+        EXPECT_EQ(host::dump(b_->db()), before);
     }
     // All but the final return goes, and the inline with it.
     EXPECT_EQ(story_->remove(0, 12), kSuccess);
@@ -307,10 +309,10 @@ TEST_F(TextModelTest, NoFrameEndsUpInsideItsOwnText) {
     ASSERT_NE(inlineText.GetDataBase(), nullptr);
     const UIDRef storyB(b_->db(), storyForFrame(inlineText));
     ASSERT_NE(storyB.GetUID(), kInvalidUID);
-    const std::string before = ht::dump(b_->db());
+    const std::string before = host::dump(b_->db());
     EXPECT_EQ(linkTextFrames(frameA, inlineText), kNotAllowed);
     EXPECT_EQ(moveStoryText(storyA, storyB), kNotAllowed);
-    EXPECT_EQ(ht::dump(b_->db()), before);
+    EXPECT_EQ(host::dump(b_->db()), before);
     // Copies are fine: the copy of the inline frame gets a story of its own.
     EXPECT_EQ(appendStoryCopy(storyA, storyA), kSuccess);
     EXPECT_EQ(textModelOf(storyA)->ownedItems().size(), 2u);

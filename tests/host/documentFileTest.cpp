@@ -10,7 +10,10 @@
 #include "host/ISplineItem.h"
 #include "host/IStyle.h"
 #include "host/IWorkspace.h"
+#include "host/documentDump.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "support/TestEnvironment.h"
 
 #include <nlohmann/json.hpp>
@@ -91,13 +94,13 @@ TEST_F(DocumentFileTest, SaveCloseOpenGivesTheSameDump) {
     const auto path = qvtest::makeTempDir("rt") / "Letter.qvd";
     auto b = richDocument();
     saveAs(b, path);
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     const UID frame = b.items()[0];
     ASSERT_EQ(GetApplication().documentCommands().Close(b.doc()), kSuccess);
 
     UIDRef opened;
     ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(path.string())), kSuccess);
-    EXPECT_EQ(ht::dump(opened.GetDataBase()), before);
+    EXPECT_EQ(host::dump(opened.GetDataBase()), before);
     EXPECT_EQ(opened.GetDataBase()->instantiate(frame)->GetLabel("Quorvane"),
               u"<Quorvane><frameNum>1</frameNum></Quorvane>");
     EXPECT_FALSE(opened.GetDataBase()->IsModified());
@@ -284,12 +287,12 @@ TEST_F(DocumentFileTest, StoriesRoundTrip) {
     const auto path = qvtest::makeTempDir("stories") / "s.qvd";
     auto b = storyDocument();
     saveAs(b, path);
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     EXPECT_NE(before.find("anchors=[20:"), std::string::npos);
     ASSERT_EQ(GetApplication().documentCommands().Close(b.doc()), kSuccess);
     UIDRef opened;
     ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(path.string())), kSuccess);
-    EXPECT_EQ(ht::dump(opened.GetDataBase()), before);
+    EXPECT_EQ(host::dump(opened.GetDataBase()), before);
 }
 
 TEST_F(DocumentFileTest, DamagedStoriesAreRefused) {

@@ -9,6 +9,7 @@
 #include "host/ISplineItem.h"
 #include "host/ISpread.h"
 #include "host/IWorkspace.h"
+#include "host/testing/DocBuilder.h"
 
 namespace {
 

@@ -13,8 +13,11 @@
 #include "host/ISplineItem.h"
 #include "host/ITextModel.h"
 #include "host/TaskInfo.h"
+#include "host/documentDump.h"
 #include "host/pageItemUtils.h"
 #include "host/placeUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 
 #include <functional>
 #include <sstream>
@@ -152,7 +155,7 @@ TEST_F(PDFExportTest, ARepeatedRangeExportsEveryListedPage) {
     imageFrame({10, 10, 50, 50}, hosttest::writePNG(dir));
     setRange("1,2,1,2,1,2");
     RecordingProvider* provider = registerProvider();
-    const std::string before = ht::dump(b->db());
+    const std::string before = host::dump(b->db());
     const fs::path out = dir / "six.pdf";
     ASSERT_EQ(exportTo(out), TaskInfo::kDone);
     EXPECT_EQ(hosttest::pdfPageCount(out), 6);
@@ -170,7 +173,7 @@ TEST_F(PDFExportTest, ARepeatedRangeExportsEveryListedPage) {
     // On the export thread; the copy is closed afterwards, the source untouched.
     EXPECT_NE(provider->events.front().thread, std::this_thread::get_id());
     EXPECT_FALSE(copy->IsValid());
-    EXPECT_EQ(ht::dump(b->db()), before);
+    EXPECT_EQ(host::dump(b->db()), before);
     EXPECT_TRUE(task->GetAlertMessages().empty());
 }
 
@@ -190,7 +193,7 @@ TEST_F(PDFExportTest, ThePageAProviderChangesIsDrawnChanged) {
             ASSERT_EQ(PlaceItemInGraphicFrame(db, item, frame), kSuccess);
         }
     };
-    const std::string before = ht::dump(b->db());
+    const std::string before = host::dump(b->db());
     const size_t historySteps = GetApplication().history().steps().size();
     const fs::path out = dir / "changed.pdf";
     ASSERT_EQ(exportTo(out), TaskInfo::kDone);
@@ -199,7 +202,7 @@ TEST_F(PDFExportTest, ThePageAProviderChangesIsDrawnChanged) {
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].first, 3);
     EXPECT_EQ(images[1].first, 5);
-    EXPECT_EQ(ht::dump(b->db()), before);
+    EXPECT_EQ(host::dump(b->db()), before);
     // The copy's commands are no steps of the user's undo history.
     EXPECT_EQ(GetApplication().history().steps().size(), historySteps);
 }
@@ -217,7 +220,7 @@ TEST_F(PDFExportTest, AStoryAProviderChangesAtTheThirdPageShowsThere) {
             story->SetText(u"Changed Text");
         }
     };
-    const std::string before = ht::dump(b->db());
+    const std::string before = host::dump(b->db());
     const fs::path out = dir / "text.pdf";
     ASSERT_EQ(exportTo(out), TaskInfo::kDone);
     EXPECT_NE(pdfText(out, 1).find("Dear Reader"), std::string::npos) << pdfText(out, 1);
@@ -226,7 +229,7 @@ TEST_F(PDFExportTest, AStoryAProviderChangesAtTheThirdPageShowsThere) {
     EXPECT_EQ(pdfText(out, 3).find("Dear Reader"), std::string::npos);
     // The copy keeps the change for the rest of the export; the source never sees it.
     EXPECT_NE(pdfText(out, 5).find("Changed Text"), std::string::npos);
-    EXPECT_EQ(ht::dump(b->db()), before);
+    EXPECT_EQ(host::dump(b->db()), before);
     EXPECT_EQ(hosttest::runTool("qpdf --check " + hosttest::quoted(out)).exitCode, 0);
 }
 

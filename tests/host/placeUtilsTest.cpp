@@ -12,6 +12,7 @@
 #include "host/ISplineItem.h"
 #include "host/documentFile.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 #include "helpers/testFiles.h"
 #include "host/documentFile.h"
+#include "host/testing/DocBuilder.h"
 
 namespace {
 

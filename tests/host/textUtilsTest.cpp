@@ -12,7 +12,10 @@
 #include "host/IStyle.h"
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
+#include "host/documentDump.h"
 #include "host/pageItemUtils.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 
 #include <string>
 #include <vector>
@@ -239,14 +242,14 @@ TEST_F(TextUtilsTest, StoryCommandsRefuseWhatTheyCannotDo) {
     ht::DocBuilder b;
     b.story(u"s");
     const UIDRef story = b.currentStory();
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     EXPECT_EQ(copyStory(story, b.spread(0)), kInvalidItem);
     EXPECT_EQ(copyStory(story, UIDRef::gNull), kInvalidItem);
     EXPECT_EQ(appendStoryCopy(UIDRef::gNull, story), kInvalidItem);
     EXPECT_EQ(deleteStories(UIDList(b.db())), kInvalidItem);
     ht::faults().cannotCreateCommand.insert(kCmd::kCopyStory);
     EXPECT_EQ(copyStory(story, story), kFailure);
-    EXPECT_EQ(ht::dump(b.db()), before);
+    EXPECT_EQ(host::dump(b.db()), before);
 }
 
 } // namespace
@@ -260,11 +263,11 @@ TEST_F(TextUtilsTest, UndoOfAStoryCommandRestoresTheStoryAndItsComposition) {
     b.story(u"other text");
     const UIDRef other = b.currentStory();
     GetApplication().history().SetUndoEnabled(true);
-    const std::string before = ht::dump(b.db());
+    const std::string before = host::dump(b.db());
     ASSERT_EQ(copyStory(other, story), kSuccess);
     EXPECT_EQ(textModelOf(story)->text(), u"other text\r");
     ASSERT_EQ(GetApplication().history().Undo(), kSuccess);
-    EXPECT_EQ(ht::dump(b.db()), before);
+    EXPECT_EQ(host::dump(b.db()), before);
     ITextModel* restored = textModelOf(story);
     ASSERT_NE(restored->frameList(), nullptr);
     EXPECT_EQ(restored->frameList()->GetTextModel(), restored);

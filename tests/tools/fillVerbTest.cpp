@@ -1,7 +1,8 @@
 // qvtool fill, run as a developer runs it.
 
-#include "host/Testing.h"
 #include "host/documentFile.h"
+#include "host/testing/DocBuilder.h"
+#include "host/testing/hostState.h"
 #include "platform/core/childProcess.h"
 #include "support/TestEnvironment.h"
 

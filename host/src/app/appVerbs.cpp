@@ -8,7 +8,7 @@
 #include "host/IPDFExportProvider.h"
 #include "host/PDFExportStyle.h"
 #include "host/TaskInfo.h"
-#include "host/Testing.h"
+#include "host/documentDump.h"
 
 namespace quorvane {
 
@@ -59,7 +59,7 @@ int dumpDocument(const std::filesystem::path& doc, std::ostream& out, std::ostre
     if (ref.GetDataBase() == nullptr) {
         return kExitFailure;
     }
-    out << host::testing::dump(ref.GetDataBase());
+    out << host::dump(ref.GetDataBase());
     host::GetApplication().documentCommands().Close(ref);
     return kExitOK;
 }

@@ -1,9 +1,9 @@
 #include "host/CmdUtils.h"
 
-#include "hooks.h"
+#include "export/PDFExport.h"
+#include "faults.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
-#include "host/Testing.h"
 
 #include <exception>
 

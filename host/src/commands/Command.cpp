@@ -1,7 +1,7 @@
 #include "host/Command.h"
 
 #include "commands/commandFactories.h"
-#include "host/Testing.h"
+#include "faults.h"
 
 namespace host {
 

@@ -1,13 +1,12 @@
 #include "export/PDFExport.h"
 
 #include "export/PDFRenderer.h"
+#include "faults.h"
 #include "files/AtomicFile.h"
-#include "hooks.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/ISpread.h"
-#include "host/Testing.h"
 
 #include <cairo-pdf.h>
 

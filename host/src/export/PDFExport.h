@@ -15,6 +15,10 @@ class IDataBase;
 
 namespace host::detail {
 
+// True while this thread runs a PDF export: commands the setup providers process there change
+// the export's copy of a document and stay out of the undo history.
+bool inExport();
+
 // One PDF export: what to draw, decided on the main thread, and the run, which may go on the
 // export thread. The run works on a copy of the document, which the setup providers may
 // change as it goes; the caller's document stays as it was. The output appears whole at its

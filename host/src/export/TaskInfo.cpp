@@ -1,6 +1,6 @@
 #include "host/TaskInfo.h"
 
-#include "host/Testing.h"
+#include "faults.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 #include "host/DocFileHandler.h"
 
+#include "faults.h"
 #include "host/Application.h"
 #include "host/IDocument.h"
-#include "host/Testing.h"
 #include "host/documentFile.h"
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "host/documentFile.h"
 
+#include "faults.h"
 #include "files/AtomicFile.h"
 #include "files/jsonRead.h"
 #include "host/IDocument.h"
@@ -19,7 +20,6 @@
 #include "host/ISwatch.h"
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
-#include "host/Testing.h"
 #include "platform/core/utf.h"
 #include "text/storyModel.h"
 

@@ -1,10 +1,10 @@
 #include "host/Application.h"
 
 #include "export/pdfExportProvider.h"
+#include "faults.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/PDFExportStyle.h"
-#include "host/Testing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "host/Object.h"
 
-#include "hooks.h"
+#include "faults.h"
 #include "host/IDataBase.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 #include "host/ServiceRegistry.h"
 
-#include "host/Testing.h"
+#include "faults.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #include "host/IFrameList.h"
 
-#include "host/Testing.h"
+#include "faults.h"
 #include "text/storyLayout.h"
 
 #include <algorithm>

@@ -4,53 +4,9 @@
 #include "host/IStyle.h"
 #include "host/UIDList.h"
 
-#include <map>
-#include <set>
 #include <string>
-#include <vector>
 
-// Test support that lives in the host library: fixtures, fault switches, a canonical dump and
-// counters. Production code consults the fault switches; nothing else here changes behaviour.
 namespace host::testing {
-
-// Switches that make host services missing or failing, so the system's defined results for
-// those cases can be reached.
-struct Faults {
-    bool noPDFExportProvider = false;
-    bool noPresetList = false;
-    bool noPageRangePrefs = false;
-    bool noWorkspacePrefs = false;
-    bool refuseSave = false;
-    bool refuseSaveAs = false;
-    bool refuseSaveCopy = false;
-    bool noPrintStyleList = false;
-    bool noLinkManager = false;
-    bool failFileWrite = false;           // document files: the write fails before the rename
-    bool noComposer = false;              // frame lists have no composer
-    int32_t taskState = -1;               // forced final export task state; -1 leaves it
-    bool exportEventsTwoAndThree = false; // the export also sends events 2 and 3
-    std::map<ClassID, ErrorCode> failCommand;
-    std::set<ClassID> cannotCreateCommand;
-};
-
-Faults& faults();
-// Faults off, counters and spy cleared, every document closed, history empty.
-void resetHost();
-
-// Commands processed per class (successful or not).
-int32_t commandCount(ClassID classID);
-// Every label write since the last reset.
-struct LabelWrite {
-    IDataBase* db;
-    UID uid;
-    std::string key;
-    std::u16string text;
-};
-const std::vector<LabelWrite>& labelWrites();
-
-// A canonical text of the whole database: every object in UID order with its fields, labels
-// escaped. Equal texts mean equal models.
-std::string dump(const IDataBase* db);
 
 // Builds small fixture documents step by step. Items go onto the current spread and layer.
 class DocBuilder {

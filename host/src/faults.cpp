@@ -1,0 +1,31 @@
+#include "faults.h"
+
+namespace host::testing {
+
+Faults& faults() {
+    static Faults f;
+    return f;
+}
+
+Records& records() {
+    static Records r;
+    return r;
+}
+
+} // namespace host::testing
+
+namespace host::detail {
+
+void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16string& text) {
+    auto& r = testing::records();
+    std::lock_guard lock(r.mutex);
+    r.labels.push_back({db, uid, std::string(key), text});
+}
+
+void noteCommand(ClassID classID) {
+    auto& r = testing::records();
+    std::lock_guard lock(r.mutex);
+    ++r.commands[classID];
+}
+
+} // namespace host::detail

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "host/Types.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The host's test seams, and the only header production code includes for them: fault switches
+// that make host services missing or failing, so the system's defined results for those cases
+// can be reached, and the hooks that record commands and label writes. The host's test support
+// (host/testing/) sets the switches and reads the records; with the switches off nothing here
+// changes what the host does.
+namespace host {
+class IDataBase;
+}
+
+namespace host::testing {
+
+// Switches that make host services missing or failing.
+struct Faults {
+    bool noPDFExportProvider = false;
+    bool noPresetList = false;
+    bool noPageRangePrefs = false;
+    bool noWorkspacePrefs = false;
+    bool refuseSave = false;
+    bool refuseSaveAs = false;
+    bool refuseSaveCopy = false;
+    bool noPrintStyleList = false;
+    bool noLinkManager = false;
+    bool failFileWrite = false;           // document files: the write fails before the rename
+    bool noComposer = false;              // frame lists have no composer
+    int32_t taskState = -1;               // forced final export task state; -1 leaves it
+    bool exportEventsTwoAndThree = false; // the export also sends events 2 and 3
+    std::map<ClassID, ErrorCode> failCommand;
+    std::set<ClassID> cannotCreateCommand;
+};
+
+// The process's switches, all off until a test sets them.
+Faults& faults();
+
+// One label write, as the spy saw it.
+struct LabelWrite {
+    IDataBase* db;
+    UID uid;
+    std::string key;
+    std::u16string text;
+};
+
+// What the hooks recorded since the test support last cleared it. Lock `mutex` to touch it:
+// setup providers process commands on the export thread.
+struct Records {
+    std::mutex mutex;
+    std::map<ClassID, int32_t> commands; // commands processed per class, successful or not
+    std::vector<LabelWrite> labels;      // every label write, in order
+};
+
+Records& records();
+
+} // namespace host::testing
+
+namespace host::detail {
+
+// Called by every label write and every processed command.
+void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16string& text);
+void noteCommand(ClassID classID);
+
+} // namespace host::detail
