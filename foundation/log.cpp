@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 constexpr std::string_view kProduct = "Quorvane";
 constexpr std::string_view kVersion = "7.20";
 #if defined(QV_MODEL_PLUGIN)
-constexpr std::string_view kHostVersion = "CC 2020";
+constexpr std::string_view kHostVersion = "Host 2020";
 constexpr std::string_view kArc = "ARC: NO";
 #else
-constexpr std::string_view kHostVersion = "CC 2019";
+constexpr std::string_view kHostVersion = "Host 2019";
 constexpr std::string_view kArc = "ARC: YES";
 #endif
 constexpr std::size_t kSeparatorLength = 73;

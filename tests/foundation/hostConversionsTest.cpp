@@ -54,7 +54,7 @@ TEST(HostConversions, PathsFromTheHost) {
 TEST(HostConversions, FileReferenceRoundTripSurvivesAwkwardNames) {
     for (const char* path :
          {"/tmp/plain.txt", "/tmp/with blank/x y.pdf", "/tmp/100%/a%20b.txt", "/tmp/#1/no#2.txt",
-          "/tmp/Gr\xC3\xBC\xC3\x9F\xE2\x80\xA6.indd", "/tmp/?&=+;,.txt"}) {
+          "/tmp/Gr\xC3\xBC\xC3\x9F\xE2\x80\xA6.qvdoc", "/tmp/?&=+;,.txt"}) {
         SCOPED_TRACE(path);
         const host::IDFile file = qv::IDFileWithPath(std::string(path));
         EXPECT_EQ(file.path(), path);

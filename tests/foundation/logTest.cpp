@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSeparator = std::string(73, '-') + "\n";
-const std::regex kHeader(R"(\d\d/\d\d/\d\d, \d\d:\d\d: Quorvane 7\.20, CC 2019\n)");
+const std::regex kHeader(R"(\d\d/\d\d/\d\d, \d\d:\d\d: Quorvane 7\.20, Host 2019\n)");
 const std::regex kLine(R"((\d\d:\d\d:\d\d\.\d\d\d): Quorvane::(.*)\n)");
 
 // Each test starts with logging off and its own Documents folder.

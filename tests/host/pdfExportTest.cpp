@@ -114,7 +114,7 @@ protected:
         GetApplication().pdfExportSettings().SetPageRangePrefs({1, text});
     }
 
-    int32_t exportTo(const fs::path& file, const std::u16string& format = u"Adobe PDF") {
+    int32_t exportTo(const fs::path& file, const std::u16string& format = u"PDF") {
         auto provider = exportProvider();
         EXPECT_TRUE(provider);
         task = std::make_unique<TaskInfo>();
@@ -314,10 +314,10 @@ TEST_F(PDFExportTest, AFailedExportEndsInState3AndLeavesTheOldFile) {
         std::string range;
         std::u16string format;
         fs::path file;
-    } cases[] = {{"page beyond the end", "1,3", u"Adobe PDF", out},
-                 {"malformed range", "1,x", u"Adobe PDF", out},
+    } cases[] = {{"page beyond the end", "1,3", u"PDF", out},
+                 {"malformed range", "1,x", u"PDF", out},
                  {"another format", "1", u"EPS", out},
-                 {"no such folder", "1", u"Adobe PDF", dir / "none" / "x.pdf"}};
+                 {"no such folder", "1", u"PDF", dir / "none" / "x.pdf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         setRange(c.range);

@@ -15,7 +15,7 @@ class IPDFExportProvider : public IPMUnknown {
 public:
     static constexpr PMIID kDefaultIID = kIID::kExportProvider;
 
-    // True for "Adobe PDF" and a document.
+    // True for "PDF" and a document.
     virtual bool CanExportThisFormat(IDocument* doc, IPMUnknown* target,
                                      const PMString& formatName) const = 0;
     // Exports the document under the current PDF export and page-range preferences on the

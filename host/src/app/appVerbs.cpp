@@ -97,7 +97,7 @@ int exportDocument(const ExportRequest& request, std::ostream& err) {
     host::TaskInfo task;
     const std::string output = std::filesystem::absolute(request.output).string();
     provider->ExportToFile(host::IDFile(output), ref.GetDataBase()->document(), nullptr,
-                           host::PMString(u"Adobe PDF"), host::K2::kSuppressUI, task);
+                           host::PMString(u"PDF"), host::K2::kSuppressUI, task);
     const int32_t state = task.WaitForTask();
     app.documentCommands().Close(ref);
     if (state == host::TaskInfo::kFailed) {

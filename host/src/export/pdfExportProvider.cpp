@@ -15,7 +15,7 @@ namespace host::detail {
 
 namespace {
 
-const std::u16string_view kFormatName = u"Adobe PDF";
+const std::u16string_view kFormatName = u"PDF";
 
 class PDFExportProvider final : public CPMUnknown<IPDFExportProvider> {
 public:
@@ -31,7 +31,7 @@ public:
                       const PMString& formatName, K2::UIFlags /*uiFlags*/,
                       TaskInfo& task) override {
         if (!CanExportThisFormat(doc, target, formatName)) {
-            task.Fail(PMString(u"This provider exports documents as Adobe PDF only."));
+            task.Fail(PMString(u"This provider exports documents as PDF only."));
             return;
         }
         Application& app = GetApplication();

@@ -61,7 +61,8 @@ bool decodeJpeg(const std::string& bytes, int32_t width, int32_t height, std::si
         why = "the JPEG's frame size does not match its header";
         return false;
     }
-    bool inverted = cmyk && cinfo.saw_Adobe_marker; // Adobe writes CMYK inverted
+    // CMYK samples under an APP14 marker are stored inverted (0 is full ink).
+    bool inverted = cmyk && cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
         unsigned char* rows[1] = {row.data()};
         std::size_t y = cinfo.output_scanline;
