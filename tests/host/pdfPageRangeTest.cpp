@@ -47,6 +47,7 @@ TEST(PageRange, RefusesMalformedAndOutOfRangeText) {
         {"1-", kBadFileFormat, "last page is missing"},
         {"-2", kBadFileFormat, "a page number is missing"},
         {"3-1", kBadFileFormat, "runs backwards"},
+        {"3-2", kBadFileFormat, "runs backwards"},
         {"1 2", kBadFileFormat, "unexpected text at character 3"},
         {"1;2", kBadFileFormat, "unexpected text"},
         {"1-2-3", kBadFileFormat, "unexpected text"},
