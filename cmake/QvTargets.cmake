@@ -19,6 +19,10 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The project's version, for every program that prints one (QV_VERSION, a string literal).
+add_library(qv_version INTERFACE)
+target_compile_definitions(qv_version INTERFACE QV_VERSION="${PROJECT_VERSION}")
+
 # qv_expose_folder(<target> <PUBLIC|INTERFACE|PRIVATE> <folder> [AS <name>])
 # Gives the target an include directory of its own, ${CMAKE_BINARY_DIR}/include/<target>/, that
 # holds one symbolic link <name> (default: <folder>) -> ${CMAKE_SOURCE_DIR}/<folder>. Whoever gets
