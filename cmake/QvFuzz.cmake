@@ -4,7 +4,10 @@
 function(qv_add_fuzz_target name)
     cmake_parse_arguments(arg "" "SOURCE;CORPUS" "LIBS" ${ARGN})
     add_executable(fuzz_${name} ${arg_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/standaloneFuzzRunner.cpp)
-    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    # Only the libraries it links, and its own folder.
+    get_filename_component(source ${arg_SOURCE} ABSOLUTE)
+    get_filename_component(dir ${source} DIRECTORY)
+    target_include_directories(fuzz_${name} PRIVATE ${dir})
     target_link_libraries(fuzz_${name} PRIVATE qv_warnings ${arg_LIBS})
     add_test(NAME fuzz.${name} COMMAND fuzz_${name} ${arg_CORPUS})
 endfunction()

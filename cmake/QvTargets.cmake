@@ -1,5 +1,7 @@
 # Shared compile settings and the helpers that make the project's targets.
 
+include(QvLayers)
+
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Wnon-virtual-dtor)
@@ -17,57 +19,82 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The project's version, for every program that prints one (QV_VERSION, a string literal).
+add_library(qv_version INTERFACE)
+target_compile_definitions(qv_version INTERFACE QV_VERSION="${PROJECT_VERSION}")
+
+# qv_expose_folder(<target> <PUBLIC|INTERFACE|PRIVATE> <folder> [AS <name>])
+# Gives the target an include directory of its own, ${CMAKE_BINARY_DIR}/include/<target>/, that
+# holds one symbolic link <name> (default: <folder>) -> ${CMAKE_SOURCE_DIR}/<folder>. Whoever gets
+# that directory reaches the folder as "<name>/..." and nothing else of the tree, so an include
+# that skips a layer fails to compile.
+function(qv_expose_folder target scope folder)
+    cmake_parse_arguments(arg "" "AS" "" ${ARGN})
+    if(NOT arg_AS)
+        set(arg_AS ${folder})
+    endif()
+    set(dir ${CMAKE_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${dir}/${arg_AS} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${dir}/${arg_AS} SYMBOLIC)
+    target_include_directories(${target} ${scope} ${dir})
+endfunction()
+
 # Sources of a folder: its top level and detail/, found again whenever a file is added.
 function(qv_glob_sources out dir)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/detail/*.cpp)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# qv_system_library(NAME [MODEL] [UI_ONLY file...] [DEPS target...])
-# A system folder compiled as a static PIC library for the UI plug-in (qv_NAME) and, with MODEL,
-# once more for the model plug-in (qv_NAME_model, QV_MODEL_PLUGIN defined, UI_ONLY files left out).
-function(qv_system_library name)
-    cmake_parse_arguments(arg "MODEL" "" "UI_ONLY;DEPS" ${ARGN})
-    qv_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT sources)
-        return()
-    endif()
-    # Folders without sources make no library yet: depend only on what exists.
-    set(deps)
-    foreach(d ${arg_DEPS})
-        if(d MATCHES "::" OR TARGET ${d})
-            list(APPEND deps ${d})
-        endif()
-    endforeach()
-    set(arg_DEPS ${deps})
-    add_library(qv_${name} STATIC ${sources})
-    target_include_directories(qv_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(qv_${name} PUBLIC ${arg_DEPS} PRIVATE qv_warnings)
-    if(arg_MODEL)
-        set(model_sources ${sources})
-        foreach(f ${arg_UI_ONLY})
-            list(REMOVE_ITEM model_sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-        endforeach()
-        set(model_deps)
-        foreach(d ${arg_DEPS})
-            if(d MATCHES "^qv_" AND TARGET ${d}_model)
-                list(APPEND model_deps ${d}_model)
-            else()
-                list(APPEND model_deps ${d})
-            endif()
-        endforeach()
-        add_library(qv_${name}_model STATIC ${model_sources})
-        target_include_directories(qv_${name}_model PUBLIC ${CMAKE_SOURCE_DIR})
-        target_compile_definitions(qv_${name}_model PUBLIC QV_MODEL_PLUGIN=1)
-        target_link_libraries(qv_${name}_model PUBLIC ${model_deps} PRIVATE qv_warnings)
+# One flavour of a system folder's library: STATIC from its sources, else INTERFACE, so that
+# dependants can name a folder before it has code.
+function(qv_add_flavour target include_dir sources deps)
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${include_dir})
+        target_link_libraries(${target} PUBLIC ${deps} PRIVATE qv_warnings)
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${include_dir})
+        target_link_libraries(${target} INTERFACE ${deps})
     endif()
 endfunction()
 
-# Links the named targets that exist (folders without sources make no library yet).
-function(qv_link_existing target)
-    foreach(lib ${ARGN})
-        if(TARGET ${lib})
-            target_link_libraries(${target} PRIVATE ${lib})
+# qv_system_library(NAME [MODEL] [UI_ONLY file...] [DEPS target...])
+# A system folder compiled as a static PIC library for the UI plug-in (qv_NAME) and, with MODEL,
+# once more for the model plug-in (qv_NAME_model, QV_MODEL_PLUGIN defined, UI_ONLY files left out).
+# Its public include path reaches its own folder only ("NAME/..."), plus what DEPS bring; DEPS
+# must be targets that cmake/QvLayers.cmake allows for NAME.
+function(qv_system_library name)
+    cmake_parse_arguments(arg "MODEL" "" "UI_ONLY;DEPS" ${ARGN})
+    qv_check_layer_deps(${name} ${arg_DEPS})
+    qv_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+
+    # Both flavours share one include folder (see qv_expose_folder).
+    set(include_dir ${CMAKE_BINARY_DIR}/include/qv_${name})
+    file(MAKE_DIRECTORY ${include_dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${name} ${include_dir}/${name} SYMBOLIC)
+
+    qv_add_flavour(qv_${name} ${include_dir} "${sources}" "${arg_DEPS}")
+    if(NOT arg_MODEL)
+        return()
+    endif()
+    set(model_sources ${sources})
+    foreach(f ${arg_UI_ONLY})
+        list(REMOVE_ITEM model_sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    set(model_deps)
+    foreach(d ${arg_DEPS})
+        if(d MATCHES "^qv_" AND TARGET ${d}_model)
+            list(APPEND model_deps ${d}_model)
+        else()
+            list(APPEND model_deps ${d})
         endif()
     endforeach()
+    qv_add_flavour(qv_${name}_model ${include_dir} "${model_sources}" "${model_deps}")
+    if(model_sources)
+        target_compile_definitions(qv_${name}_model PUBLIC QV_MODEL_PLUGIN=1)
+    else()
+        target_compile_definitions(qv_${name}_model INTERFACE QV_MODEL_PLUGIN=1)
+    endif()
 endfunction()

@@ -17,12 +17,12 @@
 // Text utilities: comparing and testing strings, numbers as text, bytes and text, and reading
 // text of undeclared encoding. Texts are UTF-8; std::nullopt stands for nil where nil and the
 // empty text differ. A "character" is one UTF-16 unit, as the platform counts. Nothing here
-// raises, alerts or logs.
+// raises, alerts or logs. Each group below is defined in the foundation/ file its heading names.
 namespace qv {
 
 using Text = std::optional<std::string>;
 
-// Reading text of undeclared encoding.
+// Reading text of undeclared encoding (encodedText.cpp).
 
 // Mac Roman or Windows-1252: the first German umlaut byte of either set decides; Mac Roman when
 // there is none.
@@ -37,7 +37,8 @@ Text dataWithString(const Text& text);
 Text stringWithCString(const char* utf8);
 Text stringWithBytes(std::string_view bytes, plat::Encoding encoding);
 
-// String tests. The default comparison treats canonically equivalent texts as equal.
+// String tests (textComparison.cpp). The default comparison treats canonically equivalent texts
+// as equal.
 
 bool stringsAreEqual(const Text& a, const Text& b);
 bool stringsAreEqual(const Text& text, const std::vector<std::string>& candidates);
@@ -53,7 +54,7 @@ char16_t firstCharacter(const Text& text);  // 0 for nil or empty
 char16_t secondCharacter(const Text& text); // 0 with fewer than 2
 char16_t lastCharacter(const Text& text);   // 0 for nil or empty
 
-// Text from values and back.
+// Text from values and back (valueText.cpp).
 
 std::string stringWithInteger(std::int64_t value);
 plat::Value numberWithInteger(std::int64_t value);
@@ -65,29 +66,38 @@ std::int64_t integerWithString(std::string_view text);
 double floatWithString(std::string_view text);
 // "1.500" -> "1.5", "2.000" -> "2"; a text without "." unchanged.
 std::string stringByTrimmingTrailingZeros(std::string_view text);
+std::string monthName(const std::string& localeId); // the current month (GMT), stand-alone
+
+// Type codes (typeCodes.cpp).
+
 // The character of the nibble at index (0 = lowest): '0' + nibble (above 9 the ones after '9');
 // '0' for an index past the eighth nibble.
 char16_t getBCD(std::uint32_t value, int index);
 std::string stringWithOSType(std::uint32_t type); // four characters, bytes read as Mac Roman
 std::uint32_t OSTypeWithString(const Text& text); // 0 when a character has no Mac Roman byte
 std::string stringWithPascalString(std::string_view pascal); // length byte, then Mac Roman bytes
-std::string monthName(const std::string& localeId);          // the current month (GMT), stand-alone
 
-// Reshaping text.
+// Reshaping text (reshapedText.cpp).
 
 std::string stringByTrimmingWhitespace(std::string_view text);
 std::string stringByRemovingLineBreaks(std::string_view text);
-// nil for the empty text; otherwise split at every "," (no quoting), each part trimmed.
-std::optional<std::vector<std::string>> stringsWithCSVLine(std::string_view text);
-// Members joined by "\t", rows by "\n"; the empty text when a row is not an array.
-std::string csvStringWithLines(const std::vector<std::vector<std::string>>& rows);
-std::string csvStringWithLines(const plat::Value& rows);
 std::size_t wstrlen(const char16_t* text); // 0 for nullptr
 // Copies source up to its first NUL; returns the length copied.
 std::size_t wstrcpy(std::u16string& destination, std::u16string_view source);
 // Hex digit pairs to bytes (a trailing odd digit ignored), read as a UTF-8 C string; nil when a
 // character is no hexadecimal digit or the bytes are not UTF-8.
 Text hex2bin(std::string_view hexText);
+
+// CSV lines (csvText.cpp).
+
+// nil for the empty text; otherwise split at every "," (no quoting), each part trimmed.
+std::optional<std::vector<std::string>> stringsWithCSVLine(std::string_view text);
+// Members joined by "\t", rows by "\n"; the empty text when a row is not an array.
+std::string csvStringWithLines(const std::vector<std::vector<std::string>>& rows);
+std::string csvStringWithLines(const plat::Value& rows);
+
+// URLs (urlText.cpp).
+
 // Every byte but A-Z a-z 0-9 "-" "." "_" as "%XX".
 std::string encodeURL(std::string_view text);
 // "%xx" (either case) to its byte; a "%" without two hex digits after it stays as it is.
@@ -98,7 +108,8 @@ std::string stringByAddingPercentEscapes(std::string_view text);
 // The escaped text when it forms a URL reference, else nil (also for nil and the empty text).
 Text urlWithString(const Text& text);
 
-// Collections and objects (arrays, dictionaries and numbers are plat::Values).
+// Collections and objects (valueCollections.cpp); arrays, dictionaries and numbers are
+// plat::Values.
 
 plat::Value firstObject(const plat::Value& array); // nil when empty
 plat::Value lastObject(const plat::Value& array);
@@ -116,10 +127,13 @@ bool isString(const plat::Value& object);
 bool isAttributedString(const plat::Value& object); // a Value is never attributed text
 bool isEven(std::int64_t value);
 
-// Archives: a binary property list of the value; nil when the value cannot be one (nil inside).
+// Archives (valueArchives.cpp): a binary property list of the value; nil when the value cannot be
+// one (nil inside).
 std::optional<std::string> archivedDataWithObj(const plat::Value& object);
 // The value of an archive, else of an XML property list (the older form); nil when both fail.
 plat::Value objWithArchivedData(std::optional<std::string_view> data);
+
+// Attributed text runs (attributedRuns.cpp).
 
 // Called per run: the run's text, its "style" attribute (nil when absent), the user pointer.
 using EnumAttributedStringProc = bool (*)(const std::string& text, const plat::Value& style,

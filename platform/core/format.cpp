@@ -16,7 +16,8 @@ namespace {
 // Widths and precisions beyond this are clamped: a format cannot make us allocate gigabytes.
 constexpr int kMaxWidth = 200;
 
-struct Spec {
+// One conversion of the format ("%-08.3f"): its flags, width, precision and letter.
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -42,11 +43,11 @@ private:
     const FormatArg* take(std::optional<std::size_t> position);
     int takeInt(std::optional<std::size_t> position);
 
-    void emit(const Spec& spec, std::string body, std::size_t zeroInsertAt, bool numeric);
-    void integer(const Spec& spec, const FormatArg* arg);
-    void floating(const Spec& spec, const FormatArg* arg);
-    void character(const Spec& spec, const FormatArg* arg);
-    void text(const Spec& spec, std::string body);
+    void emit(const Conversion& spec, std::string body, std::size_t zeroInsertAt, bool numeric);
+    void integer(const Conversion& spec, const FormatArg* arg);
+    void floating(const Conversion& spec, const FormatArg* arg);
+    void character(const Conversion& spec, const FormatArg* arg);
+    void text(const Conversion& spec, std::string body);
 
     std::string_view format_;
     std::span<const FormatArg> args_;
@@ -111,7 +112,8 @@ int Formatter::takeInt(std::optional<std::size_t> position) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxWidth, kMaxWidth));
 }
 
-void Formatter::emit(const Spec& spec, std::string body, std::size_t zeroInsertAt, bool numeric) {
+void Formatter::emit(const Conversion& spec, std::string body, std::size_t zeroInsertAt,
+                     bool numeric) {
     const std::size_t width = static_cast<std::size_t>(spec.width);
     const std::size_t length = codePoints(body);
     if (length < width) {
@@ -127,7 +129,7 @@ void Formatter::emit(const Spec& spec, std::string body, std::size_t zeroInsertA
     out_ += body;
 }
 
-void Formatter::integer(const Spec& spec, const FormatArg* arg) {
+void Formatter::integer(const Conversion& spec, const FormatArg* arg) {
     const std::int64_t value = arg != nullptr ? arg->integer().value_or(0) : 0;
     const bool isSigned = spec.conv == 'd' || spec.conv == 'i';
     std::string sign;
@@ -184,13 +186,13 @@ void Formatter::integer(const Spec& spec, const FormatArg* arg) {
     if (spec.conv == 'o' && spec.alt && (digits.empty() || digits[0] != '0')) {
         digits.insert(0, "0");
     }
-    Spec padded = spec;
+    Conversion padded = spec;
     padded.zero = spec.zero && spec.precision < 0; // C: a precision turns off zero padding
     const std::string lead = sign + prefix;
     emit(padded, lead + digits, lead.size(), true);
 }
 
-void Formatter::floating(const Spec& spec, const FormatArg* arg) {
+void Formatter::floating(const Conversion& spec, const FormatArg* arg) {
     const double value = arg != nullptr ? arg->real().value_or(0.0) : 0.0;
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(spec.conv)));
     const bool upper = spec.conv != lower;
@@ -242,13 +244,13 @@ void Formatter::floating(const Spec& spec, const FormatArg* arg) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    Spec padded = spec;
+    Conversion padded = spec;
     padded.zero = spec.zero && finite;
     const std::size_t zeroAt = sign.size() + (lower == 'a' && finite ? 2 : 0);
     emit(padded, sign + digits, zeroAt, true);
 }
 
-void Formatter::character(const Spec& spec, const FormatArg* arg) {
+void Formatter::character(const Conversion& spec, const FormatArg* arg) {
     const std::int64_t code = arg != nullptr ? arg->integer().value_or(0) : 0;
     std::string body;
     if (code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
@@ -270,7 +272,7 @@ void Formatter::character(const Spec& spec, const FormatArg* arg) {
     emit(spec, body, 0, false);
 }
 
-void Formatter::text(const Spec& spec, std::string body) {
+void Formatter::text(const Conversion& spec, std::string body) {
     if (spec.precision >= 0) {
         body = std::string(prefixPoints(body, static_cast<std::size_t>(spec.precision)));
     }
@@ -292,7 +294,7 @@ std::string Formatter::run() {
             ++pos_;
             continue;
         }
-        Spec spec;
+        Conversion spec;
         const std::optional<std::size_t> position = readPosition();
         for (bool more = true; more && pos_ < format_.size();) {
             switch (format_[pos_]) {

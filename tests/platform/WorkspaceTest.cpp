@@ -113,7 +113,7 @@ TEST(Workspace, ExtensionAndApplicationTables) {
     ws.registerExtension("PDF", "Preview");
     EXPECT_EQ(ws.applicationForExtension("pdf"), "Preview");
     EXPECT_EQ(ws.applicationForExtension("Pdf"), "Preview");
-    EXPECT_FALSE(ws.applicationForExtension("indd"));
+    EXPECT_FALSE(ws.applicationForExtension("qvdoc"));
     EXPECT_FALSE(ws.applicationForExtension(""));
 
     ws.registerApplication("com.example.sheets", "/Applications/Sheets.app");

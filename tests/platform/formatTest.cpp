@@ -19,7 +19,7 @@ struct Case {
 
 TEST(Format, PrintfGrammarWithObjectsAndPositions) {
     const Case cases[] = {
-        {"object and int", "%@_%d-%d.%@", {"Vorlage", 1, 25, "indd"}, "Vorlage_1-25.indd"},
+        {"object and int", "%@_%d-%d.%@", {"Vorlage", 1, 25, "qvdoc"}, "Vorlage_1-25.qvdoc"},
         {"missing object", "a %@ b", {}, "a (null) b"},
         {"missing string", "%s|%s", {"x"}, "x|(null)"},
         {"missing number", "%d %ld %f", {}, "0 0 0.000000"},
@@ -33,6 +33,10 @@ TEST(Format, PrintfGrammarWithObjectsAndPositions) {
          {42, 42, -42, 3, 3},
          "[   42][42   ][-0042][+3][ 3]"},
         {"precision int", "%.3d|%.0d", {7, 0}, "007|"},
+        {"precision turns off zero padding",
+         "[%05.2d][%06.3d][%05.0d][%#08.3x]",
+         {7, -7, 0, 255},
+         "[   07][  -007][     ][   0x0ff]"},
         {"hex and octal", "%x %X %#x %o %#o", {255, 255, 255, 8, 8}, "ff FF 0xff 10 010"},
         {"unsigned of negative", "%u", {-1}, "18446744073709551615"},
         {"int64 extremes",

@@ -9,7 +9,8 @@ const VerbRegistrar kVersion{{"version", "version                 print the tool
                                   if (!args.empty()) {
                                       throw VerbError{"expects no arguments"};
                                   }
-                                  std::puts("qvtool 0.1.0");
+                                  // The project version, from the qv_version target.
+                                  std::puts("qvtool " QV_VERSION);
                                   return 0;
                               }}};
 
