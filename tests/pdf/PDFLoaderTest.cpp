@@ -44,15 +44,10 @@ std::string flate(const std::string& data) {
     return compressedData(data).value();
 }
 
-// Frees the cycles file content makes (a page's annotation pointing back at it, ...).
+// A loaded document for the length of a test.
 struct DocHolder {
     std::shared_ptr<MyPDFDoc> doc;
     explicit DocHolder(std::shared_ptr<MyPDFDoc> d) : doc(std::move(d)) {}
-    ~DocHolder() {
-        if (doc) {
-            doc->releaseGraph();
-        }
-    }
     MyPDFDoc* operator->() const { return doc.get(); }
 };
 
