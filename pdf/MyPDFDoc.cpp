@@ -47,6 +47,7 @@ std::string loginName() {
 } // namespace
 
 MyPDFDoc::~MyPDFDoc() {
+    // Every strong reference the document holds; the custom lists are weak.
     try {
         std::vector<std::shared_ptr<MyPDFObj>> dropping;
         dropping.reserve(4 + pages_.size() + pdfObjs_.size());

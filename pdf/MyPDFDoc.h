@@ -24,7 +24,7 @@ class MyPDFStream;
 //
 // The document owns the graph it reaches: when it goes, it frees every object that nothing
 // else holds, reference cycles from file content included. What is held from elsewhere (a
-// page appended to another document, a caller's handle) stays whole (pdf/README.md).
+// page appended to another document, a caller's handle) stays whole.
 class MyPDFDoc {
     struct Token {
         explicit Token() = default;

@@ -28,7 +28,7 @@ using MyPDFEnumProc =
 // object of its own when a document is written. Objects are made only through the create()
 // family of each class and shared through std::shared_ptr. Fields marked atomic are read and
 // written whole under the object's own lock. File content can make reference cycles; the
-// document that reaches a graph frees it, cycles included, when it goes (pdf/README.md).
+// document that reaches a graph frees it, cycles included, when it goes.
 class MyPDFObj {
 public:
     virtual ~MyPDFObj();

@@ -36,7 +36,8 @@ void releaseUnheld(std::vector<std::shared_ptr<MyPDFObj>> dropping) noexcept {
         }
         for (std::size_t i = 0; i < reached.size(); ++i) {
             firstEdge.push_back(edges.size());
-            // A snapshot: its copies are gone before any use count is read.
+            // Every strong reference the container holds (its parent link is weak). A snapshot:
+            // its copies are gone before any use count is read.
             const std::vector<std::shared_ptr<MyPDFObj>> children = reached[i]->childObjects();
             for (const auto& child : children) {
                 if (child && child->isContainer()) {
