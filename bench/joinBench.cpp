@@ -53,7 +53,6 @@ void writeChunk(const fs::path& file, std::size_t chunk, std::size_t pages) {
         std::static_pointer_cast<qv::MyPDFDictionary>(page->resources())->setObject(fonts, "Font");
     }
     doc->writeToFile(file.string());
-    doc->releaseGraph();
 }
 
 struct Run {

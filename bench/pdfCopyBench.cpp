@@ -170,7 +170,6 @@ void BM_MyPDFDocReadWrite(benchmark::State& state) {
             state.SkipWithError("read or write failed");
             break;
         }
-        doc->releaseGraph();
     }
     state.counters["inputKB"] = static_cast<double>(fs::file_size(inputFile())) / 1024.0;
 }

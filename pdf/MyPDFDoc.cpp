@@ -6,6 +6,7 @@
 #include "pdf/PDFError.h"
 #include "pdf/detail/PDFLoader.h"
 #include "pdf/detail/pdfAlert.h"
+#include "pdf/detail/releaseUnheld.h"
 #include "pdf/pdfReaders.h"
 #include "platform/core/fileSystem.h"
 
@@ -44,6 +45,26 @@ std::string loginName() {
 }
 
 } // namespace
+
+MyPDFDoc::~MyPDFDoc() {
+    // Every strong reference the document holds; the custom lists are weak.
+    try {
+        std::vector<std::shared_ptr<MyPDFObj>> dropping;
+        dropping.reserve(4 + pages_.size() + pdfObjs_.size());
+        for (auto* held : {&root_, &info_, &catalog_, &pagesObj_}) {
+            dropping.push_back(std::move(*held));
+        }
+        for (auto& page : pages_) {
+            dropping.push_back(std::move(page));
+        }
+        for (auto& object : pdfObjs_) {
+            dropping.push_back(std::move(object));
+        }
+        detail::releaseUnheld(std::move(dropping));
+    } catch (...) {
+        // No room for the list: the members go as they are, only cycles stay.
+    }
+}
 
 std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDoc() {
     auto doc = std::make_shared<MyPDFDoc>(Token{});
@@ -267,26 +288,8 @@ std::string MyPDFDoc::writeToTmpFolder() {
 }
 
 std::string MyPDFDoc::doMyPDF(const std::string& path, bool) {
-    const auto doc = pdfDocWithPath(path);
-    doc->writeToFile(path);
-    // The loaded graph may hold cycles (an annotation pointing back at its page).
-    doc->releaseGraph();
+    pdfDocWithPath(path)->writeToFile(path);
     return path;
-}
-
-void MyPDFDoc::releaseGraph() {
-    releaseGraph({});
-}
-
-void MyPDFDoc::releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
-    pages_.clear();
-    pdfObjs_.clear();
-    pagesObj_.reset();
-    MyPDFObj::releaseGraph(root_, keep);
-    MyPDFObj::releaseGraph(catalog_, keep);
-    MyPDFObj::releaseGraph(info_, keep);
-    catalog_.reset();
-    info_.reset();
 }
 
 } // namespace qv

@@ -21,6 +21,10 @@ class MyPDFStream;
 // document order. Written as a whole new file every time: header, every container once as an
 // indirect object (Info 1, Catalog 2, then depth-first from the Catalog), a classic
 // cross-reference table and a trailer. Used on one thread at a time.
+//
+// The document owns the graph it reaches: when it goes, it frees every object that nothing
+// else holds, reference cycles from file content included. What is held from elsewhere (a
+// page appended to another document, a caller's handle) stays whole.
 class MyPDFDoc {
     struct Token {
         explicit Token() = default;
@@ -30,6 +34,7 @@ public:
     using WeakList = std::vector<std::weak_ptr<MyPDFObj>>;
 
     explicit MyPDFDoc(Token) {}
+    ~MyPDFDoc();
     MyPDFDoc(const MyPDFDoc&) = delete;
     MyPDFDoc& operator=(const MyPDFDoc&) = delete;
 
@@ -135,14 +140,6 @@ public:
     formForPageObj(const std::shared_ptr<MyPDFDictionary>& page);
     // The form of page index with the page's trim box as "TrimBox"; nothing past the last page.
     std::shared_ptr<MyPDFStream> formForPageNum(std::size_t index) const;
-
-    // Breaks the reference cycles file content can make: empties every container of the
-    // document, drops Info, Catalog and pages. Call when neither this document nor any object
-    // taken from it (pages appended elsewhere included) is used any more.
-    void releaseGraph();
-    // The same, except that every container reachable from keep stays as it is: for taking a
-    // form out of a document that is then dropped.
-    void releaseGraph(const std::vector<std::shared_ptr<MyPDFObj>>& keep);
 
 private:
     struct Output {

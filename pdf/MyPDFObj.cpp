@@ -88,40 +88,6 @@ bool MyPDFObj::walkContainers(const std::shared_ptr<MyPDFObj>& root,
     return true;
 }
 
-void MyPDFObj::releaseGraph(const std::shared_ptr<MyPDFObj>& root) {
-    releaseGraph(root, {});
-}
-
-void MyPDFObj::releaseGraph(const std::shared_ptr<MyPDFObj>& root,
-                            const std::vector<std::shared_ptr<MyPDFObj>>& keep) {
-    if (!root || !root->isContainer()) {
-        return;
-    }
-    // Everything the kept objects reach counts as visited, so the walk neither reports nor
-    // enters it.
-    std::unordered_set<const MyPDFObj*> visited;
-    const MyPDFEnumProc ignore = [](const std::shared_ptr<MyPDFObj>&, void*) { return true; };
-    for (const auto& kept : keep) {
-        if (kept && kept->isContainer() && visited.insert(kept.get()).second) {
-            walkContainers(kept, visited, ignore, nullptr);
-        }
-    }
-    if (!visited.insert(root.get()).second) {
-        return;
-    }
-    std::vector<std::shared_ptr<MyPDFObj>> containers{root};
-    walkContainers(
-        root, visited,
-        [&containers](const std::shared_ptr<MyPDFObj>& container, void*) {
-            containers.push_back(container);
-            return true;
-        },
-        nullptr);
-    for (const auto& container : containers) {
-        container->releaseChildren();
-    }
-}
-
 void MyPDFObj::disposeChildren(std::vector<std::shared_ptr<MyPDFObj>> children) noexcept {
     thread_local std::vector<std::shared_ptr<MyPDFObj>> pending;
     thread_local bool draining = false;

@@ -14,6 +14,10 @@ namespace qv {
 
 class MyPDFObj;
 
+namespace detail {
+void releaseUnheld(std::vector<std::shared_ptr<MyPDFObj>> dropping) noexcept;
+} // namespace detail
+
 // Procedure of the container walk: gets each container met and the walk's user data; returns
 // true to go on, false to stop the whole walk.
 using MyPDFEnumProc =
@@ -23,7 +27,8 @@ using MyPDFEnumProc =
 // streams) own their children; there is no object-number table, a container becomes an indirect
 // object of its own when a document is written. Objects are made only through the create()
 // family of each class and shared through std::shared_ptr. Fields marked atomic are read and
-// written whole under the object's own lock.
+// written whole under the object's own lock. File content can make reference cycles; the
+// document that reaches a graph frees it, cycles included, when it goes.
 class MyPDFObj {
 public:
     virtual ~MyPDFObj();
@@ -77,20 +82,13 @@ public:
     static bool enumChildren(const std::shared_ptr<MyPDFObj>& root, const MyPDFEnumProc& proc,
                              void* userData);
 
-    // Empties every container reachable from root (root included) and clears parent links, so
-    // that reference cycles from file content are freed. Only for a graph nobody uses any more.
-    static void releaseGraph(const std::shared_ptr<MyPDFObj>& root);
-    // The same, leaving alone every container reachable from keep (keep included).
-    static void releaseGraph(const std::shared_ptr<MyPDFObj>& root,
-                             const std::vector<std::shared_ptr<MyPDFObj>>& keep);
-
 protected:
     struct Token {
         explicit Token() = default;
     };
     explicit MyPDFObj(Token);
 
-    // Drops all children and links of a container.
+    // Drops all children and links of a container; only the cycle collector calls it.
     virtual void releaseChildren() {}
 
     // Destroys children without recursing through the stack, so a long chain of nested
@@ -101,6 +99,7 @@ protected:
 
 private:
     friend class MyPDFDoc;
+    friend void detail::releaseUnheld(std::vector<std::shared_ptr<MyPDFObj>> dropping) noexcept;
     // The walk with a visited set the caller seeds.
     static bool walkContainers(const std::shared_ptr<MyPDFObj>& root,
                                std::unordered_set<const MyPDFObj*>& visited,

@@ -19,71 +19,22 @@ bool somethingAt(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// Frees the documents' graphs (file content can hold cycles) once nothing taken from them is
-// used any more.
-class DocumentHolder {
-public:
-    DocumentHolder() = default;
-    DocumentHolder(const DocumentHolder&) = delete;
-    DocumentHolder& operator=(const DocumentHolder&) = delete;
-    ~DocumentHolder() {
-        for (const auto& doc : docs_) {
-            doc->releaseGraph();
-        }
-    }
-    void hold(std::shared_ptr<MyPDFDoc> doc) { docs_.push_back(std::move(doc)); }
-
-private:
-    std::vector<std::shared_ptr<MyPDFDoc>> docs_;
-};
-
-// The form of the first page of the file at path, or nothing. The background document is
-// dropped; only what the form reaches stays alive.
-std::shared_ptr<MyPDFStream> backgroundForm(const std::string& path) {
+// The form of the first page of the file at path, or nothing. The form draws with the
+// background page's own resources, a graph that may hold cycles (resources that list the form
+// itself): the background document goes into sources and lives until the operation ends, so
+// that its teardown frees a form no page took and keeps what the pages took.
+std::shared_ptr<MyPDFStream> backgroundForm(const std::string& path,
+                                            std::vector<std::shared_ptr<MyPDFDoc>>& sources) {
     if (!somethingAt(path)) {
         return nullptr;
     }
-    const auto doc = MyPDFDoc::pdfDocWithPath(path);
+    auto doc = MyPDFDoc::pdfDocWithPath(path);
     auto form = doc->formForPageNum(0);
     if (form) {
-        doc->releaseGraph({form});
-    } else {
-        doc->releaseGraph();
+        sources.push_back(std::move(doc));
     }
     return form;
 }
-
-// The background forms of one mergeDocWithPaths by path. A form that no page took (a path past
-// the last page, no free name) is reachable from nothing else: its graph, which may hold cycles
-// (resources that list the form itself), is released when the operation ends, thrown or not.
-class UnusedFormRelease {
-public:
-    UnusedFormRelease() = default;
-    UnusedFormRelease(const UnusedFormRelease&) = delete;
-    UnusedFormRelease& operator=(const UnusedFormRelease&) = delete;
-    ~UnusedFormRelease() {
-        for (const auto& [path, entry] : forms_) {
-            if (!entry.used) {
-                MyPDFObj::releaseGraph(entry.form);
-            }
-        }
-    }
-    bool contains(const std::string& path) const { return forms_.contains(path); }
-    void add(const std::string& path, std::shared_ptr<MyPDFStream> form) {
-        forms_.emplace(path, Entry{std::move(form), false});
-    }
-    const std::shared_ptr<MyPDFStream>& at(const std::string& path) const {
-        return forms_.at(path).form;
-    }
-    void markUsed(const std::string& path) { forms_.at(path).used = true; }
-
-private:
-    struct Entry {
-        std::shared_ptr<MyPDFStream> form;
-        bool used = false;
-    };
-    std::unordered_map<std::string, Entry> forms_;
-};
 
 // Laying forms under pages: returns whether the page got a name for it.
 bool layUnder(const std::shared_ptr<MyPDFDictionary>& page,
@@ -109,12 +60,11 @@ void makeInheritedOwn(MyPDFDictionary& page) {
     page.setBoxRectsForPage();
 }
 
-std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path, DocumentHolder& holder) {
+std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path) {
     if (!somethingAt(path)) {
         throw PDFError("The PDF file " + path + " does not exist.");
     }
     auto doc = MyPDFDoc::pdfDocWithPath(path);
-    holder.hold(doc);
     if (!doc->catalog() || !doc->pagesObj()) {
         throw PDFError("The PDF file " + path + " cannot be read.");
     }
@@ -127,11 +77,14 @@ std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& pat
     if (paths.empty()) {
         return 0;
     }
+    // Declared before the forms, so that the forms go first and the documents' teardown sees
+    // only what the pages took.
+    std::vector<std::shared_ptr<MyPDFDoc>> sources;
     // Each path is loaded once, also when it gives no form.
-    UnusedFormRelease forms;
+    std::unordered_map<std::string, std::shared_ptr<MyPDFStream>> forms;
     for (const auto& path : paths) {
         if (!forms.contains(path)) {
-            forms.add(path, backgroundForm(path));
+            forms.emplace(path, backgroundForm(path, sources));
         }
     }
     std::size_t unnamed = 0;
@@ -141,12 +94,8 @@ std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& pat
             throw PDFError("There is no background for page " + std::to_string(i + 1) + " of " +
                            std::to_string(pages.size()) + ".");
         }
-        if (const auto& form = forms.at(paths[i]); form) {
-            if (layUnder(pages[i], form)) {
-                forms.markUsed(paths[i]);
-            } else {
-                ++unnamed;
-            }
+        if (const auto& form = forms.at(paths[i]); form && !layUnder(pages[i], form)) {
+            ++unnamed;
         }
     }
     return unnamed;
@@ -187,11 +136,8 @@ void mergeDocs(const MyPDFDoc& background, MyPDFDoc& doc, const std::optional<st
 
 std::string mergeDocs(const std::string& pathA, const std::string& pathB,
                       const std::optional<std::string>& outPath) {
-    DocumentHolder holder;
     const auto docA = MyPDFDoc::pdfDocWithPath(pathA);
-    holder.hold(docA);
     const auto docB = MyPDFDoc::pdfDocWithPath(pathB);
-    holder.hold(docB);
     const bool aReceives = docA->pages().size() >= docB->pages().size();
     MyPDFDoc& receiver = aReceives ? *docA : *docB;
     const MyPDFDoc& background = aReceives ? *docB : *docA;
@@ -213,11 +159,8 @@ void mergePages(MyPDFDoc& docA, MyPDFDoc& docB, const std::string& outPath) {
 }
 
 void mergePages(const std::string& pathA, const std::string& pathB, const std::string& outPath) {
-    DocumentHolder holder;
     const auto docA = MyPDFDoc::pdfDocWithPath(pathA);
-    holder.hold(docA);
     const auto docB = MyPDFDoc::pdfDocWithPath(pathB);
-    holder.hold(docB);
     mergePages(*docA, *docB, outPath);
 }
 
@@ -225,12 +168,11 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
                            const std::vector<std::string>& backgrounds, std::size_t groupSize,
                            const std::string& outPath) {
     PDFJoinResult result;
-    DocumentHolder holder;
     try {
         if (chunkPaths.empty()) {
             throw PDFError("There is no PDF file to join.");
         }
-        const auto doc = loadChunk(chunkPaths.front(), holder);
+        const auto doc = loadChunk(chunkPaths.front());
         const bool several = chunkPaths.size() > 1;
         if (several) {
             doc->catalog()->setObject(nullptr, "PageLabels");
@@ -238,7 +180,8 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
                 makeInheritedOwn(*page);
             }
             for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
-                const auto chunk = loadChunk(chunkPaths[i], holder);
+                // The chunk goes after its pages are taken; they are doc's from here on.
+                const auto chunk = loadChunk(chunkPaths[i]);
                 for (const auto& page : chunk->pages()) {
                     makeInheritedOwn(*page);
                     doc->pages().push_back(page);

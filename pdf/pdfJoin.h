@@ -20,8 +20,7 @@ class MyPDFDoc;
 std::size_t mergeDocWithPaths(MyPDFDoc& doc, const std::vector<std::string>& paths);
 
 // Loads the document at path and lays the backgrounds under it; an error on the way is shown in
-// an alert. The document with what was laid under so far, unwritten; the caller ends its use
-// with releaseGraph(), as for any loaded document.
+// an alert. The document with what was laid under so far, unwritten.
 std::shared_ptr<MyPDFDoc> mergeDocWithPaths(const std::string& path,
                                             const std::vector<std::string>& paths);
 
@@ -34,6 +33,7 @@ std::string mergeDocs(const std::string& pathA, const std::string& pathB,
                       const std::optional<std::string>& outPath);
 
 // Appends B's pages (inherited boxes made their own) to A, flattens A's page tree and writes A.
+// The pages are A's from then on, and still B's while B lives; either may go first.
 void mergePages(MyPDFDoc& docA, MyPDFDoc& docB, const std::string& outPath);
 void mergePages(const std::string& pathA, const std::string& pathB, const std::string& outPath);
 

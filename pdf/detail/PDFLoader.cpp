@@ -5,6 +5,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/releaseUnheld.h"
 #include "pdf/detail/streamData.h"
 #include "pdf/pdfReaders.h"
 
@@ -63,9 +64,7 @@ PDFLoader::PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDF
     : doc_(doc), docRef_(docRef), limits_(limits) {}
 
 PDFLoader::~PDFLoader() {
-    for (const auto& stream : streams_) {
-        stream->setStreamRef(nullptr);
-    }
+    dropStreams();
 }
 
 void PDFLoader::setupPDFObjects() {
@@ -87,38 +86,19 @@ void PDFLoader::setupPDFObjects() {
     } catch (...) {
         showVerbatim("unknown error while reading the PDF file");
     }
-    releaseParentOnlyObjects();
+    // What only a Parent link reached (a page tree of an earlier revision) belongs to nothing
+    // of the document: freed here when nothing else holds it, cycles included. The load's own
+    // references go first, or the collector would take them for holders.
     objRefToObj_.clear();
+    dropStreams();
+    releaseUnheld(std::move(parentTargets_));
 }
 
-void PDFLoader::releaseParentOnlyObjects() {
-    if (parentTargets_.empty()) {
-        return;
+void PDFLoader::dropStreams() {
+    for (const auto& stream : streams_) {
+        stream->setStreamRef(nullptr);
     }
-    // After a full load the object list holds everything the document reaches; a target in
-    // it is no orphan, and a file without orphans costs no further walk.
-    std::unordered_set<const MyPDFObj*> listed;
-    for (const auto& object : doc_.pdfObjs()) {
-        listed.insert(object.get());
-    }
-    auto orphans = MyPDFArray::array();
-    for (const auto& target : parentTargets_) {
-        if (!listed.contains(target.get())) {
-            orphans->addObject(target);
-        }
-    }
-    parentTargets_.clear();
-    if (orphans->numberOfChildren() == 0) {
-        return;
-    }
-    std::vector<std::shared_ptr<MyPDFObj>> keep;
-    if (doc_.info()) {
-        keep.push_back(doc_.info());
-    }
-    if (doc_.catalog()) {
-        keep.push_back(doc_.catalog());
-    }
-    MyPDFObj::releaseGraph(orphans, keep);
+    streams_.clear();
 }
 
 std::shared_ptr<MyPDFDictionary> PDFLoader::pdfInfo() {

@@ -64,9 +64,8 @@ private:
     void addPages(const std::shared_ptr<MyPDFDictionary>& node);
     void decodeStreams();
     void setupCustomObjs();
-    // Frees what only a Parent link reached (a page tree of an earlier revision): nothing of
-    // the document holds it, so a cycle in it would outlive the document's releaseGraph().
-    void releaseParentOnlyObjects();
+    // Unhooks the model's streams from the platform's handles and lets them go.
+    void dropStreams();
 
     MyPDFDoc& doc_;
     const plat::pdf::Document& docRef_;

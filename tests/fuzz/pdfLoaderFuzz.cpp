@@ -1,5 +1,5 @@
 // Fuzz target for the PDF loader: the input is a PDF file. It is loaded with small limits,
-// written back, and the graph released, so reading, decoding and writing all see it.
+// written back, and dropped, so reading, decoding, writing and the teardown all see it.
 
 #include "pdf/MyPDFDoc.h"
 
@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (doc->catalog()) {
         (void)doc->pdfData();
     }
-    doc->releaseGraph();
     std::error_code error;
     std::filesystem::remove(scratchPath(), error);
     return 0;

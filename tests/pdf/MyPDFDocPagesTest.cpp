@@ -186,7 +186,7 @@ TEST(MyPDFDocPages, FormOfNoPageIsEmpty) {
     EXPECT_EQ(form->data(), "");
 }
 
-TEST(MyPDFDocPages, ReleaseKeepingAFormLeavesItWhole) {
+TEST(MyPDFDocPages, AFormOutlivingItsDocumentStaysWhole) {
     const auto start = MyPDFObj::allocated();
     {
         std::shared_ptr<MyPDFStream> form;
@@ -201,7 +201,6 @@ TEST(MyPDFDocPages, ReleaseKeepingAFormLeavesItWhole) {
             annots->addObject(doc->pages()[0]);
             doc->pages()[0]->setObject(annots, "Annots");
             form = doc->formForPageNum(0);
-            doc->releaseGraph({form});
         }
         const auto resources = std::dynamic_pointer_cast<MyPDFDictionary>(form->resources());
         ASSERT_TRUE(resources);

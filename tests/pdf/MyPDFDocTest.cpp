@@ -155,7 +155,6 @@ TEST(MyPDFDoc, ContainersHeldOnlyByInfoAreNumberedToo) {
     const auto file = qvtest::makeTempDir("info") / "info.pdf";
     ASSERT_TRUE(doc->writeToFile(file.string()));
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
-    doc->releaseGraph();
 }
 
 TEST(MyPDFDoc, UnopenedDocumentWritesNothingAndSaysSo) {
@@ -331,7 +330,7 @@ TEST(MyPDFDoc, DoMyPDFWritesANewFileWhereNothingWas) {
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
 }
 
-// One page whose annotation points back at it: a cycle only releaseGraph() frees.
+// One page whose annotation points back at it: a cycle only the document's teardown frees.
 std::shared_ptr<MyPDFDoc> docWithAnnotationCycle() {
     auto doc = MyPDFDoc::pdfDoc();
     const auto page = addPage(*doc, fontResources(), "cycle");
@@ -348,7 +347,6 @@ TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
     {
         const auto doc = docWithAnnotationCycle();
         ASSERT_TRUE(doc->writeToFile(file.string()));
-        doc->releaseGraph();
     }
     const auto start = MyPDFObj::allocated();
     EXPECT_EQ(MyPDFDoc::doMyPDF(file.string(), false), file.string());
@@ -356,14 +354,17 @@ TEST(MyPDFDoc, DoMyPDFFreesTheCyclesOfTheFileItRewrites) {
     EXPECT_EQ(qvtest::qpdfCheck(file), 0);
 }
 
-TEST(MyPDFDoc, ReleaseGraphAfterAWriteFreesEverything) {
+TEST(MyPDFDoc, DroppingADocumentAfterAWriteFreesEverything) {
     const auto start = MyPDFObj::allocated();
     {
         const auto doc = docWithAnnotationCycle();
         const auto file = qvtest::makeTempDir("release") / "cycle.pdf";
         ASSERT_TRUE(doc->writeToFile(file.string()));
         EXPECT_EQ(qvtest::qpdfCheck(file), 0);
-        doc->releaseGraph();
+        // The write's object list holds the whole graph too; without Info and Catalog the
+        // document cannot be written again.
+        doc->setInfo(nullptr);
+        doc->setCatalog(nullptr);
         AlertCapture alerts;
         EXPECT_FALSE(doc->writeToFile(file.string()));
     }

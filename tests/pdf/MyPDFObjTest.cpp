@@ -3,6 +3,7 @@
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFBoolean.h"
 #include "pdf/MyPDFDictionary.h"
+#include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFName.h"
 #include "pdf/MyPDFNumber.h"
 #include "pdf/MyPDFStream.h"
@@ -60,29 +61,39 @@ TEST(MyPDFObj, WalkOfAScalarCallsNothing) {
 }
 
 TEST(MyPDFObj, WalkReportsTheRootOnceWhenSomethingRefersBack) {
+    // Under a document, whose teardown frees the cycle.
+    const auto doc = MyPDFDoc::pdfDoc();
     auto root = MyPDFArray::array();
     auto child = MyPDFArray::array();
     root->addObject(child);
     child->addObject(root);
+    doc->catalog()->setObject(root, "Cycle");
     bool result = false;
     EXPECT_EQ(walk(root, 100, &result), (std::vector<const MyPDFObj*>{child.get(), root.get()}));
     EXPECT_TRUE(result);
-    MyPDFObj::releaseGraph(root);
 }
 
-TEST(MyPDFObj, ReleaseGraphFreesReferenceCycles) {
+TEST(MyPDFObj, ADroppedDocumentFreesReferenceCycles) {
     const auto start = MyPDFObj::allocated();
     {
-        auto page = MyPDFDictionary::create();
-        auto annots = MyPDFArray::array();
-        auto annot = MyPDFDictionary::create();
-        annot->setObject(page, "P");
-        annots->addObject(annot);
-        page->setObject(annots, "Annots");
-        page->setObject(MyPDFBoolean::boolean(true), "Flag");
-        EXPECT_EQ(MyPDFObj::allocated(), start + 4);
-        MyPDFObj::releaseGraph(page);
-        EXPECT_EQ(page->numberOfChildren(), 0u);
+        auto doc = MyPDFDoc::pdfDoc();
+        const auto withDoc = MyPDFObj::allocated();
+        std::weak_ptr<MyPDFDictionary> watched;
+        {
+            auto page = MyPDFDictionary::create();
+            auto annots = MyPDFArray::array();
+            auto annot = MyPDFDictionary::create();
+            annot->setObject(page, "P");
+            annots->addObject(annot);
+            page->setObject(annots, "Annots");
+            page->setObject(MyPDFBoolean::boolean(true), "Flag");
+            EXPECT_EQ(MyPDFObj::allocated(), withDoc + 4);
+            doc->catalog()->setObject(page, "Cycle");
+            watched = page;
+        }
+        doc.reset();
+        // A page a caller still held would stay whole; this one nothing holds.
+        EXPECT_TRUE(watched.expired());
     }
     EXPECT_EQ(MyPDFObj::allocated(), start);
 }

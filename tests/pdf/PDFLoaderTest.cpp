@@ -44,15 +44,10 @@ std::string flate(const std::string& data) {
     return compressedData(data).value();
 }
 
-// Frees the cycles file content makes (a page's annotation pointing back at it, ...).
+// A loaded document for the length of a test.
 struct DocHolder {
     std::shared_ptr<MyPDFDoc> doc;
     explicit DocHolder(std::shared_ptr<MyPDFDoc> d) : doc(std::move(d)) {}
-    ~DocHolder() {
-        if (doc) {
-            doc->releaseGraph();
-        }
-    }
     MyPDFDoc* operator->() const { return doc.get(); }
 };
 
@@ -315,6 +310,50 @@ TEST_F(PDFLoaderTest, APageTreeThatRefersBackEndsTheWalkWithAnAlert) {
     EXPECT_EQ(doc->pages()[0]->cropBox().width, 0);
     const auto out = dir_ / "cycle-out.pdf";
     EXPECT_TRUE(doc->writeToFile(out.string()));
+}
+
+TEST_F(PDFLoaderTest, PageTreesDeeperThanTheLimitLoseThePagesBelowWithAnAlert) {
+    // Three levels of /Pages nodes, a page on each.
+    const auto path =
+        write("levels.pdf", buildPdf({"<</Type /Catalog /Pages 2 0 R>>",
+                                      "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 3>>",
+                                      "<</Type /Page /Parent 2 0 R /N 1>>",
+                                      "<</Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2>>",
+                                      "<</Type /Page /Parent 4 0 R /N 2>>",
+                                      "<</Type /Pages /Parent 4 0 R /Kids [7 0 R] /Count 1>>",
+                                      "<</Type /Page /Parent 6 0 R /N 3>>"},
+                                     "/Root 1 0 R"));
+    struct Row {
+        const char* label;
+        std::size_t maxPageTreeDepth;
+        std::vector<std::int64_t> pages;
+        const char* alertPart; // nothing: no alert
+    };
+    const std::vector<Row> rows = {
+        {"the default", PDFReadLimits{}.maxPageTreeDepth, {1, 2, 3}, nullptr},
+        {"room for all three levels", 3, {1, 2, 3}, nullptr},
+        {"two levels", 2, {1, 2}, "more than 2 levels deep"},
+        {"the root only", 1, {1}, "more than 1 levels deep"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        PDFReadLimits limits;
+        limits.maxPageTreeDepth = row.maxPageTreeDepth;
+        AlertCapture alerts;
+        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), false, limits));
+        std::vector<std::int64_t> found;
+        for (const auto& page : doc->pages()) {
+            found.push_back(page->integerForKey("N"));
+        }
+        EXPECT_EQ(found, row.pages);
+        if (row.alertPart == nullptr) {
+            EXPECT_TRUE(alerts.texts().empty());
+        } else {
+            ASSERT_EQ(alerts.texts().size(), 1u);
+            EXPECT_NE(alerts.texts()[0].find(row.alertPart), std::string::npos)
+                << alerts.texts()[0];
+        }
+    }
 }
 
 TEST_F(PDFLoaderTest, DeepGraphsStopAtTheLimitAndLoadWithoutRecursion) {

@@ -229,7 +229,6 @@ TEST(PdfJoin, JoinsChunksWithoutPageLabelsGroupedByTheChunkSize) {
         EXPECT_EQ(node->type(), "/Pages");
         EXPECT_EQ(node->count(), 3);
     }
-    joined->releaseGraph();
 }
 
 TEST(PdfJoin, BackgroundsShowUnderTheJoinedPages) {
@@ -271,7 +270,6 @@ TEST(PdfJoin, SingleChunkOnlyGetsItsBackgrounds) {
     EXPECT_EQ(pixelAt(out, 2, 100, 100), kBlue);
     const auto doc = MyPDFDoc::pdfDocWithPath(out.string());
     EXPECT_TRUE(doc->catalog()->objectForKeyedSubscript("PageLabels"));
-    doc->releaseGraph();
 }
 
 TEST(PdfJoin, FailedJoinsWriteNothing) {
@@ -323,12 +321,10 @@ TEST(PdfJoin, BackgroundsFromPathsOnALoadedDocument) {
     EXPECT_EQ(pixelAt(out, 1, 100, 100), kRed);
     EXPECT_EQ(pixelAt(out, 2, 100, 100), kWhite);
     EXPECT_EQ(pixelAt(out, 3, 100, 100), kRed);
-    doc->releaseGraph();
 
     // Too short a list: pages before the gap keep their backgrounds, then a range error.
     auto shortDoc = MyPDFDoc::pdfDocWithPath(c.paths[1]);
     EXPECT_THROW(mergeDocWithPaths(*shortDoc, {c.blue}), PDFError);
-    shortDoc->releaseGraph();
 
     AlertCapture alerts;
     const auto loaded = mergeDocWithPaths(c.paths[1], {c.blue, c.blue});
@@ -336,7 +332,6 @@ TEST(PdfJoin, BackgroundsFromPathsOnALoadedDocument) {
     const auto partial = writeDoc(*loaded, c.dir / "partial.pdf");
     EXPECT_EQ(pixelAt(partial, 2, 100, 100), kBlue);
     EXPECT_EQ(pixelAt(partial, 3, 100, 100), kWhite);
-    loaded->releaseGraph();
 }
 
 // A background whose resources list a form that uses those same resources: a cycle in the
@@ -353,9 +348,7 @@ std::string writeCyclicBackground(const fs::path& file) {
     auto xObjects = MyPDFDictionary::create();
     xObjects->setObject(form, "Fm");
     resources->setObject(xObjects, "XObject");
-    const auto path = writeDoc(*doc, file);
-    doc->releaseGraph();
-    return path;
+    return writeDoc(*doc, file);
 }
 
 TEST(PdfJoin, BackgroundsNoPageTookAreFreed) {
@@ -385,7 +378,6 @@ TEST(PdfJoin, BackgroundsNoPageTookAreFreed) {
                     ->setObject(xObjects, "XObject");
             }
             EXPECT_EQ(mergeDocWithPaths(*doc, row.paths), row.takeAllNames ? 1u : 0u);
-            doc->releaseGraph();
         }
         EXPECT_EQ(MyPDFObj::allocated(), start);
     }

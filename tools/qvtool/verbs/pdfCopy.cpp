@@ -19,9 +19,7 @@ int pdfCopy(std::span<const std::string> args) {
     if (!doc->catalog()) {
         throw VerbError{"cannot read " + args[0] + " as a PDF file"};
     }
-    const bool written = doc->writeToFile(args[1]);
-    doc->releaseGraph();
-    if (!written) {
+    if (!doc->writeToFile(args[1])) {
         throw VerbError{"cannot write " + args[1]};
     }
     return 0;
