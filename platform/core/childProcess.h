@@ -31,8 +31,8 @@ struct ProcessResult {
 
 // Starts `program` (a path; no PATH search) with argv[0] = program and then `arguments`;
 // stdin is /dev/null, descriptors 3 and above are closed in the child, stdout and stderr are
-// read at the same time (each into its own field) so neither pipe can stall the child. Blocks until the child has ended or
-// the time limit passed. nullopt when the program cannot be started.
+// read at the same time (each into its own field) so neither pipe can stall the child. Blocks until
+// the child has ended or the time limit passed. nullopt when the program cannot be started.
 std::optional<ProcessResult> runProcess(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const ProcessLimits& limits = {});

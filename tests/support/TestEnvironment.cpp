@@ -18,8 +18,8 @@ std::filesystem::path gRoot;
 
 TestEnvironment::TestEnvironment() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/qvtest-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qvtest-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
@@ -40,7 +40,9 @@ TestEnvironment::~TestEnvironment() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-const std::filesystem::path& TestEnvironment::root() { return gRoot; }
+const std::filesystem::path& TestEnvironment::root() {
+    return gRoot;
+}
 
 std::filesystem::path makeTempDir(const std::string& label) {
     static std::atomic<int> counter{0};
