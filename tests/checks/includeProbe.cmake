@@ -23,8 +23,8 @@ function(qv_include_probe name)
     set_tests_properties(checks.layers.${name} PROPERTIES RESOURCE_LOCK qv_build_tree)
 endfunction()
 
-# The first header (by name) below a folder, as its path below the source root; the host's
-# files are being moved between folders, so no probe names one of them itself.
+# The first header (by name) below a folder, as its path below the source root, so that no probe
+# breaks when a file is renamed.
 function(qv_first_header out glob)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${glob})
     list(SORT found)

@@ -23,4 +23,14 @@ TEST(VersionVerb, PrintsTheVersionAndTakesNoArguments) {
     EXPECT_EQ(extra->standardError, "qvtool version: expects no arguments\n");
 }
 
+// One version source: the tool and the host application print the project's version.
+TEST(VersionVerb, IsTheVersionQuorvanePrints) {
+    const auto tool = plat::runProcess(kTool, {"version"});
+    const auto app = plat::runProcess(std::string(QV_BIN_DIR) + "/quorvane", {"--version"});
+    ASSERT_TRUE(tool && app);
+    ASSERT_EQ(app->exitStatus, 0);
+    EXPECT_EQ(tool->standardOutput, "qvtool " QV_VERSION "\n");
+    EXPECT_EQ(app->standardOutput.rfind("quorvane " QV_VERSION " ", 0), 0u) << app->standardOutput;
+}
+
 } // namespace
