@@ -44,13 +44,6 @@ std::string flate(const std::string& data) {
     return compressedData(data).value();
 }
 
-// A loaded document for the length of a test.
-struct DocHolder {
-    std::shared_ptr<MyPDFDoc> doc;
-    explicit DocHolder(std::shared_ptr<MyPDFDoc> d) : doc(std::move(d)) {}
-    MyPDFDoc* operator->() const { return doc.get(); }
-};
-
 std::shared_ptr<MyPDFDictionary> asDict(const std::shared_ptr<MyPDFObj>& o) {
     return std::dynamic_pointer_cast<MyPDFDictionary>(o);
 }
@@ -98,14 +91,14 @@ TEST_F(PDFLoaderTest, ClassicObjectStreamAndEncryptedFormsLoadAlike) {
               0);
     ASSERT_NE(qvtest::readFile(objstm).find("/ObjStm"), std::string::npos);
 
-    DocHolder reference(MyPDFDoc::pdfDocWithPath(classic.string()));
+    const auto reference = MyPDFDoc::pdfDocWithPath(classic.string());
     ASSERT_EQ(reference->pages().size(), 3u);
     // Written bytes hold the whole model: equal bytes, equal models.
     const std::string expected = reference->pdfData();
     for (const auto& path : {objstm, crypt}) {
         SCOPED_TRACE(path.filename().string());
         AlertCapture alerts;
-        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
         EXPECT_TRUE(alerts.texts().empty());
         ASSERT_EQ(doc->pages().size(), 3u);
         std::string bytes = doc->pdfData();
@@ -116,7 +109,7 @@ TEST_F(PDFLoaderTest, ClassicObjectStreamAndEncryptedFormsLoadAlike) {
 
 TEST_F(PDFLoaderTest, BuildsTheModelOfTheSampleDocument) {
     const auto path = write("sample.pdf", sampleDocument());
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
     ASSERT_TRUE(doc->catalog());
 
     // Nested /Pages give the leaf pages in order.
@@ -218,7 +211,7 @@ TEST_F(PDFLoaderTest, DecodesAFlateImageWithThePngPredictor) {
                                      "<</XObject <</Im1 4 0 R>>>> /Contents 5 0 R>>",
                                      image, pdfStream("", "q 10 0 0 10 0 0 cm /Im1 Do Q")},
                                     "/Root 1 0 R"));
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), true));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), true);
     ASSERT_EQ(doc->xObjs()->size(), 1u);
     const auto stream = std::dynamic_pointer_cast<MyPDFStream>(doc->xObjs()->front().lock());
     ASSERT_TRUE(stream);
@@ -248,7 +241,7 @@ TEST_F(PDFLoaderTest, StreamsItCannotDecodeAreKeptAsTheyAre) {
              pdfStream("/Filter [/AHx /Fl] /DecodeParms [null <</Predictor 12 /Columns 3>>]",
                        "414243>")},
             "/Root 1 0 R"));
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
     const auto extra =
         std::dynamic_pointer_cast<MyPDFArray>(doc->catalog()->objectForKeyedSubscript("Extra"));
     ASSERT_TRUE(extra);
@@ -282,7 +275,7 @@ TEST_F(PDFLoaderTest, ReferencesToMissingObjectsReadAsNull) {
     const auto path = write("missing.pdf", buildPdf({"<</Type /Catalog /Pages 2 0 R /A [7 0 R 1]>>",
                                                      "<</Type /Pages /Kids [] /Count 0>>"},
                                                     "/Root 1 0 R"));
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
     const auto a =
         std::dynamic_pointer_cast<MyPDFArray>(doc->catalog()->objectForKeyedSubscript("A"));
     ASSERT_TRUE(a);
@@ -301,7 +294,7 @@ TEST_F(PDFLoaderTest, APageTreeThatRefersBackEndsTheWalkWithAnAlert) {
                                      "<</Type /Page /Parent 4 0 R /N 2>>"},
                                     "/Root 1 0 R"));
     AlertCapture alerts;
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
     ASSERT_EQ(doc->pages().size(), 1u);
     EXPECT_EQ(doc->pages()[0]->integerForKey("N"), 1);
     ASSERT_EQ(alerts.texts().size(), 1u);
@@ -340,7 +333,7 @@ TEST_F(PDFLoaderTest, PageTreesDeeperThanTheLimitLoseThePagesBelowWithAnAlert) {
         PDFReadLimits limits;
         limits.maxPageTreeDepth = row.maxPageTreeDepth;
         AlertCapture alerts;
-        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), false, limits));
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
         std::vector<std::int64_t> found;
         for (const auto& page : doc->pages()) {
             found.push_back(page->integerForKey("N"));
@@ -370,14 +363,14 @@ TEST_F(PDFLoaderTest, DeepGraphsStopAtTheLimitAndLoadWithoutRecursion) {
     const auto deep = write("deep.pdf", chain(5'000));
     {
         AlertCapture alerts;
-        DocHolder doc(MyPDFDoc::pdfDocWithPath(deep.string()));
+        const auto doc = MyPDFDoc::pdfDocWithPath(deep.string());
         EXPECT_TRUE(alerts.texts().empty());
         EXPECT_EQ(doc->pdfObjs().size(), 4u + 5'001u);
     }
     PDFReadLimits limits;
     limits.maxDepth = 50;
     AlertCapture alerts;
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(deep.string(), false, limits));
+    const auto doc = MyPDFDoc::pdfDocWithPath(deep.string(), false, limits);
     ASSERT_EQ(alerts.texts().size(), 1u);
     EXPECT_NE(alerts.texts()[0].find("more than 50 levels"), std::string::npos);
     EXPECT_EQ(doc->info()->stringForKey("Quorvane"), "7.20");
@@ -399,7 +392,7 @@ TEST_F(PDFLoaderTest, DecodingIsCappedPerStreamAndInTotal) {
     PDFReadLimits limits;
     limits.maxTotalDecodedBytes = 1500; // room for one of the two small streams
     AlertCapture alerts;
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), false, limits));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
     const auto extra =
         std::dynamic_pointer_cast<MyPDFArray>(doc->catalog()->objectForKeyedSubscript("Extra"));
     ASSERT_TRUE(extra);
@@ -422,7 +415,7 @@ TEST_F(PDFLoaderTest, AFailingDecodeTaskEmptiesOnlyItsStream) {
         }
     };
     AlertCapture alerts;
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), false, limits));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
     std::size_t empty = 0;
     std::size_t full = 0;
     for (const auto& object : doc->pdfObjs()) {
@@ -447,9 +440,9 @@ TEST_F(PDFLoaderTest, CustomObjectListsGatherXObjectsColourSpacesAndFonts) {
                   "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>", pdfStream("/N 1", "icc"),
                   pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "")},
                  "/Root 1 0 R"));
-    DocHolder plain(MyPDFDoc::pdfDocWithPath(path.string()));
+    const auto plain = MyPDFDoc::pdfDocWithPath(path.string());
     EXPECT_FALSE(plain->xObjs());
-    DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), true));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), true);
     ASSERT_TRUE(doc->xObjs() && doc->colorSpaces() && doc->fonts());
     EXPECT_EQ(doc->xObjs()->size(), 1u);
     ASSERT_EQ(doc->fonts()->size(), 1u);
@@ -488,7 +481,7 @@ TEST_F(PDFLoaderTest, WrittenCopiesCheckAndReadAsTheOriginals) {
                   0);
         for (const auto& source : {in, encrypted}) {
             const auto out = dir_ / (source.stem().string() + "-copy.pdf");
-            DocHolder doc(MyPDFDoc::pdfDocWithPath(source.string()));
+            const auto doc = MyPDFDoc::pdfDocWithPath(source.string());
             ASSERT_TRUE(doc->writeToFile(out.string()));
             EXPECT_EQ(qvtest::qpdfCheck(out), 0);
             const std::string text = pdftotext(out);
@@ -502,7 +495,7 @@ TEST_F(PDFLoaderTest, LoadingFreesEverythingOnceTheGraphIsReleased) {
     const auto path = write("sample.pdf", sampleDocument());
     const std::int64_t before = MyPDFObj::allocated();
     {
-        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string(), true));
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), true);
         EXPECT_GT(MyPDFObj::allocated(), before);
     }
     EXPECT_EQ(MyPDFObj::allocated(), before);
@@ -521,7 +514,7 @@ TEST_F(PDFLoaderTest, AnOldPageTreeReachedOnlyThroughParentIsFreedToo) {
                                      "/Root 1 0 R"));
     const std::int64_t before = MyPDFObj::allocated();
     {
-        DocHolder doc(MyPDFDoc::pdfDocWithPath(path.string()));
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
         ASSERT_EQ(doc->pages().size(), 1u);
         EXPECT_EQ(doc->pages()[0]->mediaBox(), (MyPDFRect{0, 0, 100, 100}));
         EXPECT_TRUE(doc->writeToFile((dir_ / "orphan-out.pdf").string()));
