@@ -181,7 +181,17 @@ void MyPDFDoc::collectObjects(bool forWriting) {
     MyPDFObj::walkContainers(catalog_, visited, append, nullptr);
     // Containers held only by Info get numbers too, so its references are never "0 0 R".
     MyPDFObj::walkContainers(info_, visited, append, nullptr);
+    // What the previous list held and the document no longer reaches (an entry taken out, the
+    // parameters a stream dropped) goes through the collector, or a cycle in it would outlive
+    // the document.
+    std::vector<std::shared_ptr<MyPDFObj>> cutOut;
+    for (auto& object : pdfObjs_) {
+        if (!visited.contains(object.get())) {
+            cutOut.push_back(std::move(object));
+        }
+    }
     pdfObjs_ = std::move(list);
+    detail::releaseUnheld(std::move(cutOut));
 }
 
 void MyPDFDoc::appendFormat(std::string& bytes, const char* format, ...) {

@@ -4,6 +4,7 @@
 #include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
+#include "pdf/flateCompression.h"
 #include "pdf/pdfJoin.h"
 
 #include "alertCapture.h"
@@ -206,6 +207,51 @@ TEST(ReleaseUnheld, AJoinLeavesNothingAliveWhetherItFailsOrNot) {
         const auto result =
             joinPDFFiles(row.chunks, row.backgrounds, 2, (dir / "joined.pdf").string());
         EXPECT_EQ(result.written, row.written) << result.error;
+        EXPECT_EQ(MyPDFObj::allocated(), start);
+    }
+}
+
+// A write numbers only what the document still reaches: what the library took out before it
+// (the join's "PageLabels", the parameters of a decoded stream) is freed, cycles included.
+TEST(ReleaseUnheld, WhatAWriteNoLongerReachesIsFreed) {
+    const auto dir = qvtest::makeTempDir("cut-out");
+    const std::string catalog = "<</Type /Catalog /Pages 2 0 R /PageLabels 5 0 R>>";
+    const std::string pages = "<</Type /Pages /Kids [3 0 R] /Count 1>>";
+    const std::string page =
+        "<</Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R>>";
+    const std::string labels = "<</Nums [0 <</S /D>>] /Self 5 0 R>>";
+    const std::string plain = qvtest::pdfStream("", "0 0 10 10 re f");
+    const std::string flated = qvtest::pdfStream("/Filter /FlateDecode /DecodeParms 6 0 R",
+                                                 compressedData("0 0 10 10 re f").value());
+    const std::string params = "<</Predictor 1 /Self 6 0 R>>";
+    struct Row {
+        const char* label;
+        std::vector<std::string> objects;
+        bool join;
+    };
+    const std::vector<Row> rows = {
+        {"page labels that list themselves, removed by the join",
+         {catalog, pages, page, plain, labels},
+         true},
+        {"filter parameters that list themselves, dropped by the writer",
+         {"<</Type /Catalog /Pages 2 0 R>>", pages, page, flated, labels, params},
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto file = dir / "cut.pdf";
+        qvtest::writeFile(file, qvtest::buildPdf(row.objects, "/Root 1 0 R"));
+        const auto out = dir / "cut-out.pdf";
+        const auto start = MyPDFObj::allocated();
+        if (row.join) {
+            const auto result = joinPDFFiles({file.string(), file.string()}, {}, 0, out.string());
+            EXPECT_TRUE(result.written) << result.error;
+        } else {
+            const auto doc = MyPDFDoc::pdfDocWithPath(file.string());
+            EXPECT_TRUE(doc->writeToFile(out.string()));
+        }
+        EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+        EXPECT_EQ(qvtest::readFile(out).find("/Self"), std::string::npos);
         EXPECT_EQ(MyPDFObj::allocated(), start);
     }
 }
