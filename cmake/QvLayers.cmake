@@ -7,7 +7,7 @@
 set(QV_LAYER_foundation       "")
 set(QV_LAYER_datasource       foundation)
 set(QV_LAYER_pdf              foundation)
-# The document layer places barcode pages that pdf/ makes.
+# document/ may use pdf/: its document operations place the barcode pages that pdf/ makes.
 set(QV_LAYER_document         foundation pdf)
 set(QV_LAYER_merge            foundation datasource pdf document)
 set(QV_LAYER_palette          foundation datasource pdf document merge)

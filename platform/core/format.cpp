@@ -43,11 +43,12 @@ private:
     const FormatArg* take(std::optional<std::size_t> position);
     int takeInt(std::optional<std::size_t> position);
 
-    void emit(const Conversion& spec, std::string body, std::size_t zeroInsertAt, bool numeric);
-    void integer(const Conversion& spec, const FormatArg* arg);
-    void floating(const Conversion& spec, const FormatArg* arg);
-    void character(const Conversion& spec, const FormatArg* arg);
-    void text(const Conversion& spec, std::string body);
+    void emit(const Conversion& conversion, std::string body, std::size_t zeroInsertAt,
+              bool numeric);
+    void integer(const Conversion& conversion, const FormatArg* arg);
+    void floating(const Conversion& conversion, const FormatArg* arg);
+    void character(const Conversion& conversion, const FormatArg* arg);
+    void text(const Conversion& conversion, std::string body);
 
     std::string_view format_;
     std::span<const FormatArg> args_;
@@ -112,15 +113,15 @@ int Formatter::takeInt(std::optional<std::size_t> position) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxWidth, kMaxWidth));
 }
 
-void Formatter::emit(const Conversion& spec, std::string body, std::size_t zeroInsertAt,
+void Formatter::emit(const Conversion& conversion, std::string body, std::size_t zeroInsertAt,
                      bool numeric) {
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+    const std::size_t width = static_cast<std::size_t>(conversion.width);
     const std::size_t length = codePoints(body);
     if (length < width) {
         const std::size_t pad = width - length;
-        if (spec.left) {
+        if (conversion.left) {
             body.append(pad, ' ');
-        } else if (spec.zero && numeric) {
+        } else if (conversion.zero && numeric) {
             body.insert(zeroInsertAt, pad, '0');
         } else {
             body.insert(0, pad, ' ');
@@ -129,9 +130,9 @@ void Formatter::emit(const Conversion& spec, std::string body, std::size_t zeroI
     out_ += body;
 }
 
-void Formatter::integer(const Conversion& spec, const FormatArg* arg) {
+void Formatter::integer(const Conversion& conversion, const FormatArg* arg) {
     const std::int64_t value = arg != nullptr ? arg->integer().value_or(0) : 0;
-    const bool isSigned = spec.conv == 'd' || spec.conv == 'i';
+    const bool isSigned = conversion.conv == 'd' || conversion.conv == 'i';
     std::string sign;
     std::uint64_t magnitude = 0;
     if (isSigned) {
@@ -139,7 +140,7 @@ void Formatter::integer(const Conversion& spec, const FormatArg* arg) {
             sign = "-";
             magnitude = static_cast<std::uint64_t>(-(value + 1)) + 1;
         } else {
-            sign = spec.plus ? "+" : (spec.space ? " " : "");
+            sign = conversion.plus ? "+" : (conversion.space ? " " : "");
             magnitude = static_cast<std::uint64_t>(value);
         }
     } else {
@@ -148,18 +149,18 @@ void Formatter::integer(const Conversion& spec, const FormatArg* arg) {
     int base = 10;
     bool upper = false;
     std::string prefix;
-    switch (spec.conv) {
+    switch (conversion.conv) {
     case 'o':
         base = 8;
         break;
     case 'x':
         base = 16;
-        prefix = spec.alt && magnitude != 0 ? "0x" : "";
+        prefix = conversion.alt && magnitude != 0 ? "0x" : "";
         break;
     case 'X':
         base = 16;
         upper = true;
-        prefix = spec.alt && magnitude != 0 ? "0X" : "";
+        prefix = conversion.alt && magnitude != 0 ? "0X" : "";
         break;
     case 'p':
         base = 16;
@@ -176,33 +177,34 @@ void Formatter::integer(const Conversion& spec, const FormatArg* arg) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && magnitude == 0) {
+    if (conversion.precision >= 0) {
+        if (conversion.precision == 0 && magnitude == 0) {
             digits.clear();
-        } else if (digits.size() < static_cast<std::size_t>(spec.precision)) {
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        } else if (digits.size() < static_cast<std::size_t>(conversion.precision)) {
+            digits.insert(0, static_cast<std::size_t>(conversion.precision) - digits.size(), '0');
         }
     }
-    if (spec.conv == 'o' && spec.alt && (digits.empty() || digits[0] != '0')) {
+    if (conversion.conv == 'o' && conversion.alt && (digits.empty() || digits[0] != '0')) {
         digits.insert(0, "0");
     }
-    Conversion padded = spec;
-    padded.zero = spec.zero && spec.precision < 0; // C: a precision turns off zero padding
+    Conversion padded = conversion;
+    padded.zero =
+        conversion.zero && conversion.precision < 0; // C: a precision turns off zero padding
     const std::string lead = sign + prefix;
     emit(padded, lead + digits, lead.size(), true);
 }
 
-void Formatter::floating(const Conversion& spec, const FormatArg* arg) {
+void Formatter::floating(const Conversion& conversion, const FormatArg* arg) {
     const double value = arg != nullptr ? arg->real().value_or(0.0) : 0.0;
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(spec.conv)));
-    const bool upper = spec.conv != lower;
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(conversion.conv)));
+    const bool upper = conversion.conv != lower;
     std::string sign;
     const double magnitude = std::fabs(value);
     if (std::signbit(value) && !std::isnan(value)) {
         sign = "-";
-    } else if (spec.plus) {
+    } else if (conversion.plus) {
         sign = "+";
-    } else if (spec.space) {
+    } else if (conversion.space) {
         sign = " ";
     }
     std::string digits;
@@ -227,10 +229,10 @@ void Formatter::floating(const Conversion& spec, const FormatArg* arg) {
         // Fixed notation of 1e308 needs over 300 digits; room for that and the precision.
         std::string buffer(static_cast<std::size_t>(400 + kMaxWidth), '\0');
         std::to_chars_result r{};
-        if (lower == 'a' && spec.precision < 0) {
+        if (lower == 'a' && conversion.precision < 0) {
             r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, fmt);
         } else {
-            const int precision = spec.precision < 0 ? 6 : spec.precision;
+            const int precision = conversion.precision < 0 ? 6 : conversion.precision;
             r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, fmt,
                               precision);
         }
@@ -244,13 +246,13 @@ void Formatter::floating(const Conversion& spec, const FormatArg* arg) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    Conversion padded = spec;
-    padded.zero = spec.zero && finite;
+    Conversion padded = conversion;
+    padded.zero = conversion.zero && finite;
     const std::size_t zeroAt = sign.size() + (lower == 'a' && finite ? 2 : 0);
     emit(padded, sign + digits, zeroAt, true);
 }
 
-void Formatter::character(const Conversion& spec, const FormatArg* arg) {
+void Formatter::character(const Conversion& conversion, const FormatArg* arg) {
     const std::int64_t code = arg != nullptr ? arg->integer().value_or(0) : 0;
     std::string body;
     if (code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
@@ -269,14 +271,14 @@ void Formatter::character(const Conversion& spec, const FormatArg* arg) {
                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
         }
     }
-    emit(spec, body, 0, false);
+    emit(conversion, body, 0, false);
 }
 
-void Formatter::text(const Conversion& spec, std::string body) {
-    if (spec.precision >= 0) {
-        body = std::string(prefixPoints(body, static_cast<std::size_t>(spec.precision)));
+void Formatter::text(const Conversion& conversion, std::string body) {
+    if (conversion.precision >= 0) {
+        body = std::string(prefixPoints(body, static_cast<std::size_t>(conversion.precision)));
     }
-    emit(spec, std::move(body), 0, false);
+    emit(conversion, std::move(body), 0, false);
 }
 
 std::string Formatter::run() {
@@ -294,24 +296,24 @@ std::string Formatter::run() {
             ++pos_;
             continue;
         }
-        Conversion spec;
+        Conversion conversion;
         const std::optional<std::size_t> position = readPosition();
         for (bool more = true; more && pos_ < format_.size();) {
             switch (format_[pos_]) {
             case '-':
-                spec.left = true;
+                conversion.left = true;
                 break;
             case '+':
-                spec.plus = true;
+                conversion.plus = true;
                 break;
             case ' ':
-                spec.space = true;
+                conversion.space = true;
                 break;
             case '#':
-                spec.alt = true;
+                conversion.alt = true;
                 break;
             case '0':
-                spec.zero = true;
+                conversion.zero = true;
                 break;
             case '\'':
                 break; // grouping: the program's formats never group, and the locale is ignored
@@ -324,19 +326,19 @@ std::string Formatter::run() {
         if (pos_ < format_.size() && format_[pos_] == '*') {
             ++pos_;
             const int w = takeInt(readPosition());
-            spec.left = spec.left || w < 0;
-            spec.width = w < 0 ? -w : w;
+            conversion.left = conversion.left || w < 0;
+            conversion.width = w < 0 ? -w : w;
         } else if (auto w = readNumber()) {
-            spec.width = *w;
+            conversion.width = *w;
         }
         if (pos_ < format_.size() && format_[pos_] == '.') {
             ++pos_;
             if (pos_ < format_.size() && format_[pos_] == '*') {
                 ++pos_;
                 const int p = takeInt(readPosition());
-                spec.precision = p < 0 ? -1 : p;
+                conversion.precision = p < 0 ? -1 : p;
             } else {
-                spec.precision = readNumber().value_or(0);
+                conversion.precision = readNumber().value_or(0);
             }
         }
         // Length modifiers change nothing: every argument carries its own width.
@@ -348,8 +350,8 @@ std::string Formatter::run() {
             out_.append(format_.substr(start)); // an unfinished directive shows as written
             break;
         }
-        spec.conv = format_[pos_++];
-        switch (spec.conv) {
+        conversion.conv = format_[pos_++];
+        switch (conversion.conv) {
         case 'd':
         case 'i':
         case 'u':
@@ -357,7 +359,7 @@ std::string Formatter::run() {
         case 'x':
         case 'X':
         case 'p':
-            integer(spec, take(position));
+            integer(conversion, take(position));
             break;
         case 'f':
         case 'F':
@@ -367,22 +369,22 @@ std::string Formatter::run() {
         case 'G':
         case 'a':
         case 'A':
-            floating(spec, take(position));
+            floating(conversion, take(position));
             break;
         case 'c':
         case 'C':
-            character(spec, take(position));
+            character(conversion, take(position));
             break;
         case 's':
         case 'S': {
             const FormatArg* arg = take(position);
             const std::string* s = arg != nullptr ? arg->text() : nullptr;
-            text(spec, s != nullptr ? *s : std::string("(null)"));
+            text(conversion, s != nullptr ? *s : std::string("(null)"));
             break;
         }
         case '@': {
             const FormatArg* arg = take(position);
-            text(spec, arg != nullptr ? arg->description() : std::string("(null)"));
+            text(conversion, arg != nullptr ? arg->description() : std::string("(null)"));
             break;
         }
         case 'n':

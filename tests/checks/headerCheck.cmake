@@ -11,6 +11,14 @@ set(qv_header_check_folders
     platform/pdf qvplatform
     host/include/host qvhost
     host/testing/include/host/testing qvhost_testing
+    host/src qvhost_private
+    host/src/model qvhost_private
+    host/src/text qvhost_private
+    host/src/commands qvhost_private
+    host/src/files qvhost_private
+    host/src/export qvhost_private
+    host/src/place qvhost_private
+    host/src/plugin qvhost_private
     foundation qv_foundation
     datasource qv_datasource
     pdf qv_pdf
@@ -29,9 +37,9 @@ while(qv_header_check_folders)
     endif()
     set(sources)
     foreach(header ${headers})
-        # As includers write them: the host's SDK and test-support headers as "host/...", the
-        # rest by their path.
-        string(REGEX REPLACE "^host/(testing/)?include/" "" spelled ${header})
+        # As includers write them: the host's SDK and test-support headers as "host/...", its
+        # private ones relative to host/src, the rest by their path.
+        string(REGEX REPLACE "^host/(testing/)?include/|^host/src/" "" spelled ${header})
         string(REGEX REPLACE "[/.]" "_" stem ${header})
         set(source ${qv_header_check_dir}/${stem}.cpp)
         file(CONFIGURE OUTPUT ${source}

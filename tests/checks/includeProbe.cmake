@@ -36,7 +36,8 @@ function(qv_first_header out glob)
     set(${out} ${first} PARENT_SCOPE)
 endfunction()
 
-qv_first_header(host_private "host/src/*.h")
+# The host's composer, as system code might try to spell it.
+set(host_private host/src/text/composer.h)
 qv_first_header(host_sdk "host/include/host/*.h")
 string(REGEX REPLACE "^host/include/" "" host_sdk ${host_sdk})
 qv_first_header(merge_header "merge/*.h")

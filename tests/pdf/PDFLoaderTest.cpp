@@ -491,7 +491,7 @@ TEST_F(PDFLoaderTest, WrittenCopiesCheckAndReadAsTheOriginals) {
     }
 }
 
-TEST_F(PDFLoaderTest, LoadingFreesEverythingOnceTheGraphIsReleased) {
+TEST_F(PDFLoaderTest, LoadingAndDroppingFreesEverything) {
     const auto path = write("sample.pdf", sampleDocument());
     const std::int64_t before = MyPDFObj::allocated();
     {

@@ -2,8 +2,8 @@
 
 // The fault switches (`faults()`) and the record type `LabelWrite` are the host's own, declared
 // with the hooks that production code calls; tests set and read them through this header.
-#include "faults.h"
 #include "host/Types.h"
+#include "host/testing/faults.h"
 
 #include <vector>
 
