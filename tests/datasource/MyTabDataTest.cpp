@@ -582,7 +582,15 @@ TEST_F(MyTabDataTest, PasteboardText) {
     fs::remove(*path);
     fs::create_directory(*path);
     qvtest::writeFile(fs::path(*path) / "inside", "x");
+    const fs::path home = qvtest::makeTempDir("home");
+    const std::string oldHome = std::getenv("HOME");
+    setenv("HOME", home.c_str(), 1);
+    qv::setupLog(true, 0, std::nullopt);
     EXPECT_EQ(MyTabData::tabDataWithPasteboard(), nullptr);
+    qv::setLogging(false, false);
+    setenv("HOME", oldHome.c_str(), 1);
+    const std::string log = qvtest::readFile(home / "Documents" / "Quorvane.txt");
+    EXPECT_NE(log.find("\t####\tcannot write " + *path), std::string::npos) << log;
     fs::remove_all(*path);
     pasteboard->clearContents();
 }
