@@ -79,6 +79,19 @@ TEST_F(RunLoopTimersTest, TimerProcWithoutAProcedureOnlyGoesAway) {
     EXPECT_EQ(loop.timerCount(), 0u);
 }
 
+void throwAlways(void*) {
+    throw std::runtime_error("the procedure failed");
+}
+
+TEST_F(RunLoopTimersTest, TimerProcFailureIsShownNotThrownIntoTheRunLoop) {
+    driver->expectAlert(plat::AlertButton::kFirst, "the procedure failed");
+    qv::runTimerProc(throwAlways, 0, nullptr);
+    EXPECT_NO_THROW(loop.runMode(plat::RunLoop::kDefaultMode, 10, false));
+    EXPECT_EQ(loop.timerCount(), 0u);
+    EXPECT_EQ(driver->pendingSteps(), 0u);
+    EXPECT_TRUE(driver->transcript().errors().empty());
+}
+
 struct ProgressLog {
     std::vector<std::string> items;
     std::vector<double> barValues;
