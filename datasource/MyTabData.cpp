@@ -4,11 +4,15 @@
 #include "datasource/delimitedText.h"
 #include "foundation/alerts.h"
 #include "foundation/dictRecords.h"
+#include "foundation/log.h"
+#include "foundation/pasteboardUtils.h"
 #include "foundation/pathUtils.h"
 #include "foundation/strings.h"
 #include "foundation/textUtils.h"
 #include "platform/core/XmlNode.h"
 #include "platform/core/fileSystem.h"
+#include "platform/core/json.h"
+#include "platform/core/unicodeText.h"
 #include "platform/core/utf.h"
 #include "platform/core/xml.h"
 
@@ -26,6 +30,8 @@ constexpr std::size_t kDescribedRecords = 5;
 constexpr const char* kTypesResource = "MyTabData";
 constexpr const char* kTypesResourceType = "xml";
 constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+constexpr const char* kPasteboardFileName = "Buchungen";
+constexpr const char* kPasteboardFileExtension = "csv";
 
 // The text after the last "." of the last component; nil without one (a leading dot alone
 // marks a hidden name, not an extension).
@@ -74,6 +80,76 @@ std::string withDoubleQuotesEscaped(const std::string& text) {
         }
         out.push_back(c);
     }
+    return out;
+}
+
+// A JSON value as the text a record holds: strings as they are, numbers in their shortest
+// decimal text, booleans as "true"/"false", arrays and objects as compact JSON; nil for null.
+// A record holds texts only, and a boolean read as a number would fill as the empty text.
+std::optional<std::string> recordText(const plat::Value& value) {
+    switch (value.type()) {
+    case plat::Value::Type::kString:
+        return *value.asString();
+    case plat::Value::Type::kInteger:
+        return std::to_string(*value.asInteger());
+    case plat::Value::Type::kReal:
+        return stringWithFloat(*value.asReal());
+    case plat::Value::Type::kBool:
+        return *value.asBool() ? "true" : "false";
+    case plat::Value::Type::kArray:
+    case plat::Value::Type::kDictionary:
+        return plat::writeJson(value);
+    default:
+        return std::nullopt;
+    }
+}
+
+plat::Value recordOfTexts(const plat::Value& object) {
+    plat::Value::DictionaryItems items;
+    for (const auto& [name, value] : object.entries()) {
+        if (auto text = recordText(value)) {
+            items.emplace_hint(items.end(), name, plat::Value(std::move(*text)));
+        }
+    }
+    return plat::Value::dictionary(std::move(items));
+}
+
+// Every part between separators, the empty ones too: "a\r" gives "a" and "".
+std::vector<std::string_view> splitKeepingEmpty(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string withLineEndsAsCR(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue; // the LF that follows becomes the CR
+        }
+        out.push_back(text[i] == '\n' ? '\r' : text[i]);
+    }
+    return out;
+}
+
+std::string quotedCell(std::string_view cell) {
+    std::string out = "\"";
+    for (const char c : cell) {
+        out.push_back(c);
+        if (c == '"') {
+            out.push_back('"');
+        }
+    }
+    out.push_back('"');
     return out;
 }
 
@@ -224,6 +300,60 @@ void MyTabData::initWithString(const std::string& text) {
     }
 }
 
+MyTabData::Ptr MyTabData::tabDataWithPasteboard() {
+    const std::string text = stringFromPasteboard(std::string());
+    if (text.empty()) {
+        return nullptr;
+    }
+    const Text path = temporaryPath(kPasteboardFileName, kPasteboardFileExtension);
+    if (!path) {
+        return nullptr; // temporaryPath has logged why
+    }
+    // A failed write must not load an older file of that name in its place.
+    std::string error;
+    if (!plat::writeFileAtomically(*path, text, &error)) {
+        MyLog("\t####\tcannot write %@: %@", *path, error);
+        return nullptr;
+    }
+    return tabDataWithFile(*path);
+}
+
+MyTabData::Ptr MyTabData::tabDataWithString2(const std::string& text) {
+    Ptr table = create();
+    table->initWithString2(text);
+    return table;
+}
+
+MyTabData::Ptr MyTabData::tabDataWithFile2(const Text& path, const Text& sheet) {
+    if (!path) {
+        return nullptr;
+    }
+    Ptr table = create();
+    table->initWithFile2(*path, sheet);
+    return table;
+}
+
+MyTabData::Ptr MyTabData::tabDataWithFile2(const Text& path) {
+    return tabDataWithFile2(path, std::nullopt);
+}
+
+void MyTabData::initWithString2(const std::string& text) {
+    setKeyValues(plat::Value::dictionary());
+    initWithString(text);
+    // Dictionary keys come in byte order, which is the plain comparison's order.
+    keys_ = keyValues().keys();
+}
+
+void MyTabData::initWithFile2(const std::string& path, const Text& sheet) {
+    path_ = path;
+    sheet_ = sheet;
+    setKeyValues(plat::Value::dictionary());
+    setupWithFile(path, sheet);
+    const plat::Value kv = keyValues();
+    keys_ = kv.keys();
+    log(kv);
+}
+
 void MyTabData::setSeparator(char16_t separator) {
     gClassSeparator = separator;
 }
@@ -310,6 +440,76 @@ std::string MyTabData::description() const {
     return out;
 }
 
+plat::Value MyTabData::stringsList() const {
+    plat::Value list = plat::Value::array();
+    const plat::Value records = rows();
+    if (records.size() == 0) {
+        return list;
+    }
+    plat::Value header = plat::Value::array();
+    for (const std::string& name : keys_) {
+        header.append(plat::Value(name));
+    }
+    list.append(header);
+    for (const plat::Value& record : records.items()) {
+        plat::Value values = plat::Value::array();
+        for (const std::string& name : keys_) {
+            values.append(plat::Value(qv::stringForKey(record, name, std::string()).value_or("")));
+        }
+        list.append(values);
+    }
+    return list;
+}
+
+std::optional<plat::Value::Data> MyTabData::jsonData() const {
+    return qv::jsonData(stringsList(), kJsonWritingPrettyPrinted);
+}
+
+std::string MyTabData::jsonStr() const {
+    const auto data = jsonData();
+    return data ? stringWithData(*data) : std::string();
+}
+
+MyTabData::Text MyTabData::stringWithQuotedStrings(const std::string& text) {
+    std::string unified = withLineEndsAsCR(text);
+    if (!unified.ends_with('\r')) {
+        unified.push_back('\r');
+    }
+    // With the CR appended there are always two parts at least; the test is a guard only.
+    const std::vector<std::string_view> lines = splitKeepingEmpty(unified, '\r');
+    if (lines.size() < 2) {
+        return std::nullopt;
+    }
+    std::string out(lines.front());
+    const std::size_t width = splitKeepingEmpty(lines.front(), '\t').size();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty()) {
+            continue;
+        }
+        const std::vector<std::string_view> cells = splitKeepingEmpty(line, '\t');
+        if (cells.size() != width) {
+            return std::nullopt;
+        }
+        out.push_back('\r');
+        if (line.find('"') == std::string_view::npos) {
+            out += line;
+            continue;
+        }
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            if (j > 0) {
+                out.push_back('\t');
+            }
+            if (cells[j].find('"') == std::string_view::npos) {
+                out += cells[j];
+            } else {
+                out += quotedCell(cells[j]);
+            }
+        }
+    }
+    return out;
+}
+
 void MyTabData::forgetColumns() {
     // Columns of an earlier load would let a run go on against data that is gone.
     keys_.clear();
@@ -380,10 +580,7 @@ void MyTabData::setupWithTextFile(const std::string& path) {
     // The header read below replaces the columns; a file refused before it must not leave the
     // earlier load's columns standing.
     forgetColumns();
-    if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
-        throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
-                              " bytes, more than " + std::to_string(limits_.maxFileBytes));
-    }
+    checkFileSize(path);
     // Text that can be neither read nor decoded counts as an empty file.
     std::string text = stringWithContentsOfFile(path).value_or(std::string());
     const char16_t separator = detectSeparator(text, classSeparator());
@@ -427,6 +624,105 @@ void MyTabData::setupWithLines2(const std::vector<std::vector<std::string>>& lin
     KeyValueBuilder builder(*this);
     for (std::vector<std::string> cells : lines) {
         builder.addLine(cells);
+    }
+}
+
+void MyTabData::clearRows() {
+    std::lock_guard lock(valuesMutex_);
+    rows_ = plat::Value::array();
+}
+
+void MyTabData::checkFileSize(const std::string& path) const {
+    if (const auto info = plat::fileInfo(path); info && info->size > limits_.maxFileBytes) {
+        throw DataSourceError(path + ": the file has " + std::to_string(info->size) +
+                              " bytes, more than " + std::to_string(limits_.maxFileBytes));
+    }
+}
+
+void MyTabData::takeRecords(std::vector<plat::Value> records, std::vector<std::string> keys) {
+    if (records.empty()) {
+        return;
+    }
+    keys_ = std::move(keys);
+    records.erase(records.begin()); // the header
+    std::lock_guard lock(valuesMutex_);
+    rows_ = plat::Value::array(std::move(records));
+}
+
+void MyTabData::setupWithXMLData(const std::string& path) {
+    clearRows();
+    try {
+        checkFileSize(path);
+        const Text text = stringWithContentsOfFile(path);
+        if (!text) {
+            return;
+        }
+        // Entities other than the predefined ones stay unexpanded and no DTD is read.
+        plat::XmlLimits xmlLimits;
+        xmlLimits.maxBytes = static_cast<std::size_t>(
+            std::min<std::uint64_t>(limits_.maxFileBytes, xmlLimits.maxBytes));
+        std::string error;
+        const plat::XmlNode doc = plat::parseXmlText(*text, &error, xmlLimits);
+        if (doc.isNull()) {
+            logError(error, path);
+            return;
+        }
+        std::vector<plat::Value> records;
+        for (const plat::XmlNode& element : doc.rootElement().childElements()) {
+            plat::Value record = plat::Value::dictionary();
+            for (auto& [name, value] : element.attributes()) {
+                record.set(name, plat::Value(std::move(value)));
+            }
+            records.push_back(std::move(record));
+        }
+        if (records.empty()) {
+            return;
+        }
+        std::vector<std::string> keys = records.front().keys();
+        std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+            return plat::compareNatural(a, b) < 0;
+        });
+        takeRecords(std::move(records), std::move(keys));
+    } catch (const std::exception& e) {
+        msgBox(e);
+    }
+}
+
+void MyTabData::setupWithJSONData(const std::string& path) {
+    clearRows();
+    try {
+        checkFileSize(path);
+        std::string error;
+        const auto bytes = plat::readFile(path, &error, limits_.maxFileBytes);
+        if (!bytes) {
+            logError(error, path);
+            return;
+        }
+        plat::JsonLimits jsonLimits;
+        jsonLimits.maxBytes = static_cast<std::size_t>(
+            std::min<std::uint64_t>(limits_.maxFileBytes, jsonLimits.maxBytes));
+        const auto top = plat::readJson(*bytes, true, &error, jsonLimits);
+        if (!top) {
+            logError(error, path);
+            return;
+        }
+        if (!top->isArray()) {
+            return;
+        }
+        std::vector<plat::Value> records;
+        for (const plat::Value& element : top->items()) {
+            if (!element.isDictionary()) {
+                return; // only an array of objects counts
+            }
+            records.push_back(recordOfTexts(element));
+        }
+        if (records.empty()) {
+            return;
+        }
+        std::vector<std::string> keys = top->at(0).keys();
+        takeRecords(std::move(records), std::move(keys));
+    } catch (const std::exception& e) {
+        msgBox(e);
     }
 }
 

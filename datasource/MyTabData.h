@@ -43,6 +43,17 @@ public:
 
     void initWithFile(const std::string& path, const Text& sheet);
     void initWithString(const std::string& text);
+    // The general pasteboard's text, saved as "Buchungen.csv" in the private temporary folder
+    // and loaded from there; nullptr for an empty pasteboard or a file that cannot be written.
+    static Ptr tabDataWithPasteboard();
+
+    // Key-value factories: each line's first cell maps to its second, `keys` are the sorted keys
+    // (plain comparison) and the records stay empty. The file forms also log the mapping.
+    static Ptr tabDataWithString2(const std::string& text);
+    static Ptr tabDataWithFile2(const Text& path, const Text& sheet); // nullptr for a nil path
+    static Ptr tabDataWithFile2(const Text& path);
+    void initWithString2(const std::string& text);
+    void initWithFile2(const std::string& path, const Text& sheet);
 
     // The class-wide separator (one UTF-16 unit); 0 means detect, the default.
     static void setSeparator(char16_t separator);
@@ -73,6 +84,17 @@ public:
     plat::Value firstColumn() const;
     std::string description() const; // at most the first 5 records
 
+    // Writers. stringsList: nothing without records; else `keys`, then each record's values in
+    // key order (the empty text for a missing one), all texts. jsonData is it as indented JSON.
+    plat::Value stringsList() const;
+    std::optional<plat::Value::Data> jsonData() const;
+    std::string jsonStr() const;
+
+    // Tab-separated text with every cell that holds a double quote quoted (the quotes doubled),
+    // lines joined by CR and empty lines dropped; nil when a line has another number of cells
+    // than the first.
+    static Text stringWithQuotedStrings(const std::string& text);
+
     // Load and reload.
     void setupWithFile(const std::string& path, const Text& sheet);
     void reloadWithSheet(const Text& sheet);
@@ -88,6 +110,14 @@ public:
     void setupWithString(std::string text);
     void setupWithLines1(const std::vector<std::vector<std::string>>& lines);
     void setupWithLines2(const std::vector<std::vector<std::string>>& lines);
+
+    // XML: every child element of the root is a record of its attributes; JSON: an array of
+    // objects. The first record names the columns (XML: sorted as a file browser sorts) and is
+    // dropped. A file that does not parse, or holds no such records, gives no records and keeps
+    // the columns; one past the byte limit does too, after an alert. JSON numbers, booleans and
+    // nested values become texts; null gives no entry.
+    void setupWithXMLData(const std::string& path);
+    void setupWithJSONData(const std::string& path);
 
     // Spreadsheet files, read through the application of the bundle identifier.
     void setupWithAppleScript(const std::string& bundleID, const plat::XmlNode& node,
@@ -105,6 +135,11 @@ private:
     class KeyValueBuilder;
 
     void forgetColumns();
+    void clearRows();
+    // The records of a file read by another reader: the first names the columns.
+    void takeRecords(std::vector<plat::Value> records, std::vector<std::string> keys);
+    // Raises DataSourceError for a file larger than the byte limit.
+    void checkFileSize(const std::string& path) const;
     void setupWithString(std::string text, bool textIsUtf8);
 
     Text path_;

@@ -1,8 +1,11 @@
 #include "datasource/MyTabData.h"
 
 #include "datasource/DataSourceError.h"
+#include "foundation/log.h"
+#include "foundation/pathUtils.h"
 #include "foundation/strings.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Pasteboard.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/xml.h"
 #include "platform/ui/DefaultDriver.h"
@@ -377,6 +380,219 @@ TEST_F(MyTabDataTest, LinesGiveHeaderAndRecords) {
     EXPECT_EQ(records(*table), (std::vector<plat::Value>{record({{"x", "1"}, {"y", ""}}),
                                                          record({{"x", "2"}, {"y", "3"}})}));
     EXPECT_TRUE(table->numColsMismatch());
+}
+
+TEST_F(MyTabDataTest, XmlRowsAreRecordsOfTheirAttributes) {
+    const std::string path = write("rows.xml", "<?xml version=\"1.0\"?>\n<table>\n"
+                                               "  <row file10=\"h10\" file2=\"h2\" a=\"ha\"/>\n"
+                                               "  <row file10=\"x\" file2=\"y\" a=\"&lt;z&gt;\"/>\n"
+                                               "  <other a=\"only a\"/>\n"
+                                               "</table>\n");
+    auto table = MyTabData::create();
+    table->setupWithXMLData(path);
+    EXPECT_EQ(table->keys(), (Keys{"a", "file2", "file10"}));
+    EXPECT_EQ(records(*table),
+              (std::vector<plat::Value>{record({{"a", "<z>"}, {"file10", "x"}, {"file2", "y"}}),
+                                        record({{"a", "only a"}})}));
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+}
+
+TEST_F(MyTabDataTest, XmlThatGivesNoRecordsKeepsTheColumns) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not XML", "<table><row a=\"1\"></table"},
+        {"a root without rows", "<table/>"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::tabDataWithString("old\n1\n");
+        table->setupWithXMLData(write("x.xml", c.bytes));
+        EXPECT_EQ(table->keys(), (Keys{"old"}));
+        EXPECT_EQ(table->numberOfRows(), 0);
+    }
+    auto table = MyTabData::create();
+    table->setupWithXMLData((dir_ / "missing.xml").string());
+    EXPECT_EQ(table->numberOfRows(), 0);
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+}
+
+TEST_F(MyTabDataTest, XmlEntitiesOfADtdAreNotExpanded) {
+    auto table = MyTabData::create();
+    table->setupWithXMLData(
+        write("dtd.xml", "<!DOCTYPE t [<!ENTITY e \"boom\">]><t><r a=\"h\"/><r a=\"&e;\"/></t>"));
+    EXPECT_EQ(records(*table), (std::vector<plat::Value>{record({{"a", "&e;"}})}));
+}
+
+TEST_F(MyTabDataTest, OtherReadersTakeTheByteLimit) {
+    qv::TabDataLimits limits;
+    limits.maxFileBytes = 16;
+    const std::string xml = write("big.xml", "<t><r a=\"1\"/><r a=\"2\"/></t>");
+    const std::string json = write("big.json", R"([{"a": "1"}, {"a": "2"}])");
+    for (const bool isXml : {true, false}) {
+        SCOPED_TRACE(isXml ? "xml" : "json");
+        auto table = MyTabData::create(limits);
+        isXml ? table->setupWithXMLData(xml) : table->setupWithJSONData(json);
+        EXPECT_EQ(table->numberOfRows(), 0);
+        EXPECT_TRUE(table->keys().empty());
+    }
+    ASSERT_EQ(driver_->transcript().alerts().size(), 2u);
+    EXPECT_NE(driver_->transcript().alerts()[0].message.find("more than 16"), std::string::npos);
+}
+
+TEST_F(MyTabDataTest, JsonArraysOfObjects) {
+    struct Case {
+        const char* label;
+        std::string text;
+        Keys keys;
+        std::vector<plat::Value> rows;
+    };
+    const Case cases[] = {
+        {"one object: its keys, no records", R"([{"b": "1", "a": "2"}])", {"a", "b"}, {}},
+        {"header and a record",
+         R"([{"a": 0, "b": 0}, {"a": "x", "b": "y"}])",
+         {"a", "b"},
+         {record({{"a", "x"}, {"b", "y"}})}},
+        {"values become texts",
+         R"([{"k": 1}, {"i": 3, "r": 2.5, "w": 4.0, "t": true, "f": false, "n": null,
+              "l": [1, "x", null], "o": {"z": 1, "a": [true]}}])",
+         {"k"},
+         {record({{"i", "3"},
+                  {"r", "2.5"},
+                  {"w", "4"},
+                  {"t", "true"},
+                  {"f", "false"},
+                  {"l", "[1,\"x\",null]"},
+                  {"o", "{\"a\":[true],\"z\":1}"}})}},
+        {"an object at the top: nothing", R"({"a": "1"})", {"old"}, {}},
+        {"an array with one non-object: nothing", R"([{"a": "1"}, {"a": "2"}, 3])", {"old"}, {}},
+        {"an empty array: nothing", "[]", {"old"}, {}},
+        {"no JSON: nothing", "[{\"a\":", {"old"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto table = MyTabData::tabDataWithString("old\n1\n");
+        table->setupWithJSONData(write("t.json", c.text));
+        EXPECT_EQ(table->keys(), c.keys);
+        EXPECT_EQ(records(*table), c.rows);
+    }
+}
+
+TEST_F(MyTabDataTest, StringsListAndJson) {
+    auto table = MyTabData::create();
+    table->setKeys({"A", "B"});
+    EXPECT_EQ(table->stringsList(), plat::Value::array());
+    EXPECT_EQ(table->jsonStr(), "[]");
+
+    table->rows().append(record({{"A", "a\"1"}}));
+    const plat::Value expected =
+        plat::Value::array({plat::Value::array({plat::Value("A"), plat::Value("B")}),
+                            plat::Value::array({plat::Value("a\"1"), plat::Value("")})});
+    EXPECT_EQ(table->stringsList(), expected);
+    EXPECT_EQ(table->jsonStr(), "[\n  [\n    \"A\",\n    \"B\"\n  ],\n  [\n    \"a\\\"1\",\n"
+                                "    \"\"\n  ]\n]");
+    const auto data = table->jsonData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), table->jsonStr());
+}
+
+TEST(MyTabDataQuoting, StringWithQuotedStrings) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::optional<std::string> result;
+    };
+    const Case cases[] = {
+        {"only the cell with a quote is quoted", "h1\th2\th3\nx\ta\"b\tc\n",
+         "h1\th2\th3\rx\t\"a\"\"b\"\tc"},
+        {"a line without quotes stays", "h1\th2\nx\t\"y\nplain\tline",
+         "h1\th2\rx\t\"\"\"y\"\rplain\tline"},
+        {"one cell too many", "h1\th2\na\tb\tc\n", std::nullopt},
+        {"one cell too few", "h1\th2\na\n", std::nullopt},
+        {"CR LF and LF become CR", "h\r\na\nb\rc", "h\ra\rb\rc"},
+        {"empty lines dropped, no final CR", "h\n\n\na\n\n", "h\ra"},
+        {"a lone header line", "h1\th\"2", "h1\th\"2"},
+        {"a lone header line with its line end", "h1\th2\r\n", "h1\th2"},
+        {"empty text", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(MyTabData::stringWithQuotedStrings(c.text), c.result);
+    }
+}
+
+TEST_F(MyTabDataTest, KeyValueFactories) {
+    const auto fromText = MyTabData::tabDataWithString2("zeta\t1\nAlpha\t2\nbeta\t3\n");
+    EXPECT_EQ(fromText->keys(), (Keys{"Alpha", "beta", "zeta"}));
+    EXPECT_EQ(fromText->keyValues(), plat::Value::dictionary({{"Alpha", plat::Value("2")},
+                                                              {"beta", plat::Value("3")},
+                                                              {"zeta", plat::Value("1")}}));
+    EXPECT_EQ(fromText->numberOfRows(), 3);
+    EXPECT_EQ(fromText->rows().size(), 0u);
+    EXPECT_EQ(*fromText->separator(), "\t");
+    EXPECT_TRUE(fromText->stringsList().items().empty());
+
+    const auto empty = MyTabData::tabDataWithString2("");
+    EXPECT_TRUE(empty->keyValues().isDictionary());
+    EXPECT_EQ(empty->numberOfRows(), 0);
+
+    EXPECT_EQ(MyTabData::tabDataWithFile2(std::nullopt), nullptr);
+    const std::string path = write("kv.csv", "b;2\na;1\n");
+    const auto fromFile = MyTabData::tabDataWithFile2(path, std::string("S"));
+    EXPECT_EQ(fromFile->keys(), (Keys{"a", "b"}));
+    EXPECT_EQ(fromFile->numberOfRows(), 2);
+    EXPECT_EQ(*fromFile->path(), path);
+    EXPECT_EQ(*fromFile->sheet(), "S");
+    EXPECT_EQ(MyTabData::tabDataWithFile2(path)->keyValues(), fromFile->keyValues());
+}
+
+TEST_F(MyTabDataTest, KeyValueFileIsLogged) {
+    const fs::path home = qvtest::makeTempDir("home");
+    const std::string oldHome = std::getenv("HOME");
+    setenv("HOME", home.c_str(), 1);
+    qv::setupLog(true, 0, std::nullopt);
+    MyTabData::tabDataWithFile2(write("kv.txt", "key1\tvalue1\nkey2\tvalue2\n"));
+    qv::setLogging(false, false);
+    setenv("HOME", oldHome.c_str(), 1);
+    const std::string log = qvtest::readFile(home / "Documents" / "Quorvane.txt");
+    EXPECT_NE(log.find("key1"), std::string::npos) << log;
+    EXPECT_NE(log.find("value2"), std::string::npos) << log;
+}
+
+TEST_F(MyTabDataTest, PasteboardText) {
+    const auto pasteboard = plat::Pasteboard::general();
+    pasteboard->clearContents();
+    EXPECT_EQ(MyTabData::tabDataWithPasteboard(), nullptr);
+
+    pasteboard->clearContents();
+    pasteboard->setString("Name;Ort\nM\xC3\xBCller;K\xC3\xB6ln\n");
+    const auto table = MyTabData::tabDataWithPasteboard();
+    ASSERT_NE(table, nullptr);
+    const auto path = qv::temporaryPath(std::string("Buchungen"), std::string("csv"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*table->path(), *path);
+    EXPECT_EQ(table->keys(), (Keys{"Name", "Ort"}));
+    EXPECT_EQ(records(*table), (std::vector<plat::Value>{
+                                   record({{"Name", "M\xC3\xBCller"}, {"Ort", "K\xC3\xB6ln"}})}));
+
+    // A file that cannot be written gives nothing, not the table of what lies there.
+    fs::remove(*path);
+    fs::create_directory(*path);
+    qvtest::writeFile(fs::path(*path) / "inside", "x");
+    const fs::path home = qvtest::makeTempDir("home");
+    const std::string oldHome = std::getenv("HOME");
+    setenv("HOME", home.c_str(), 1);
+    qv::setupLog(true, 0, std::nullopt);
+    EXPECT_EQ(MyTabData::tabDataWithPasteboard(), nullptr);
+    qv::setLogging(false, false);
+    setenv("HOME", oldHome.c_str(), 1);
+    const std::string log = qvtest::readFile(home / "Documents" / "Quorvane.txt");
+    EXPECT_NE(log.find("\t####\tcannot write " + *path), std::string::npos) << log;
+    fs::remove_all(*path);
+    pasteboard->clearContents();
 }
 
 TEST(MyTabDataResource, ListsTheDelimitedTextExtensions) {
