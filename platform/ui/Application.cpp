@@ -86,6 +86,9 @@ bool Application::stepOnce(ModalSession& session) {
 }
 
 bool Application::popUpContextMenu(Menu& menu, View*) {
+    if (MenuDelegate* delegate = menu.delegate()) {
+        delegate->menuNeedsUpdate(menu);
+    }
     auto driver = Driver::currentShared();
     auto chosen = driver->runContextMenu(menu);
     return chosen && menu.performActionForItemAtIndex(*chosen);
