@@ -7,6 +7,9 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Nib.h"
@@ -225,6 +228,30 @@ std::shared_ptr<plat::View> setAccessoryView(plat::SavePanel& panel, std::string
         panel.setAccessoryView(view);
     }
     return view;
+}
+
+std::shared_ptr<plat::Image> imageWithSize(plat::Size size) {
+    return plat::Image::withSize(size);
+}
+
+std::shared_ptr<plat::Image> imageWithSize(long n) {
+    const auto side = static_cast<double>(n);
+    return plat::Image::withSize({side, side});
+}
+
+std::shared_ptr<plat::Image> imageWithData(const std::vector<std::uint8_t>* data) {
+    return data == nullptr ? nullptr : plat::Image::fromData(*data);
+}
+
+std::shared_ptr<plat::Image> imageWithBitmap(const plat::Bitmap* bitmap) {
+    return bitmap == nullptr ? nullptr : plat::Image::fromBitmap(*bitmap);
+}
+
+void drawInRect(const plat::Image* image, const plat::Rect& rect) {
+    plat::GraphicsContext* context = plat::GraphicsContext::current();
+    if (image != nullptr && context != nullptr) {
+        context->drawImage(*image, rect);
+    }
 }
 
 std::shared_ptr<plat::Timer> setupTimer(plat::ActionTarget& target, double interval,

@@ -5,10 +5,12 @@
 #include "platform/core/geometry.h"
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 class ActionTarget;
@@ -89,6 +91,18 @@ std::shared_ptr<plat::View> viewWithNibName(std::string_view nibName, const plat
 // panel shows it expanded. Returns the view (nil when the nib has none, the panel unchanged).
 std::shared_ptr<plat::View> setAccessoryView(plat::OpenPanel& panel, std::string_view nibName);
 std::shared_ptr<plat::View> setAccessoryView(plat::SavePanel& panel, std::string_view nibName);
+
+// Images.
+std::shared_ptr<plat::Image> imageWithSize(plat::Size size);
+// An empty image of n by n.
+std::shared_ptr<plat::Image> imageWithSize(long n);
+// The image decoded from PNG or JPEG data; nil for nil and for data that does not decode.
+std::shared_ptr<plat::Image> imageWithData(const std::vector<std::uint8_t>* data);
+// An image of (a copy of) the bitmap; nil for nil.
+std::shared_ptr<plat::Image> imageWithBitmap(const plat::Bitmap* bitmap);
+// Draws the image scaled into the rectangle in the current graphics context; without one, or
+// without an image, nothing is drawn.
+void drawInRect(const plat::Image* image, const plat::Rect& rect);
 
 // Timers, exceptions, memory.
 
