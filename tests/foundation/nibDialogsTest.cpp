@@ -146,6 +146,16 @@ TEST_F(NibDialogs, ModalResults) {
     EXPECT_NE(driver->transcript().alerts()[0].informativeText.find("wobble"), std::string::npos);
 }
 
+unsigned char throwingOther(plat::Window*, void*) {
+    throw 42; // not a std::exception: it passes on
+}
+
+TEST_F(NibDialogs, OtherExceptionsPassOnAfterTheGuards) {
+    EXPECT_THROW(qv::doModalDialog("Dialog", &throwingOther, nullptr), int);
+    expectBalanced(1);
+    EXPECT_TRUE(plat::Application::shared().windows().empty());
+}
+
 TEST_F(NibDialogs, WithoutAHostSessionNothingIsCounted) {
     host::testing::faults().noExecutionContextSession = true;
     driver->click(1);
