@@ -15,11 +15,22 @@ plat::Value gStrings;
 
 namespace {
 
+// The key of an entry: its element name, or for a key that is no XML name (blanks, "%@") the
+// attribute "key" of an element "entry".
+std::string keyOf(const plat::XmlNode& entry) {
+    if (entry.name() == "entry") {
+        if (auto key = entry.attribute("key")) {
+            return *key;
+        }
+    }
+    return entry.name();
+}
+
 // Entries of one section: every child element is a key, its text the text; later wins.
 plat::Value entriesOf(const plat::XmlNode& section) {
     plat::Value table = plat::Value::dictionary();
     for (const plat::XmlNode& e : section.childElements()) {
-        table.set(e.name(), plat::Value(e.text()));
+        table.set(keyOf(e), plat::Value(e.text()));
     }
     return table;
 }
@@ -105,7 +116,7 @@ plat::Value setupStrings2(std::string_view name) {
                 text = e.firstChildElement("en");
             }
             if (!text.isNull()) {
-                table.set(e.name(), plat::Value(text.text()));
+                table.set(keyOf(e), plat::Value(text.text()));
             }
         }
         gStrings = table;

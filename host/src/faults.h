@@ -31,10 +31,11 @@ struct Faults {
     bool refuseSaveCopy = false;
     bool noPrintStyleList = false;
     bool noLinkManager = false;
-    bool failFileWrite = false;           // document files: the write fails before the rename
-    bool noComposer = false;              // frame lists have no composer
-    int32_t taskState = -1;               // forced final export task state; -1 leaves it
-    bool exportEventsTwoAndThree = false; // the export also sends events 2 and 3
+    bool failFileWrite = false;             // document files: the write fails before the rename
+    bool noComposer = false;                // frame lists have no composer
+    int32_t taskState = -1;                 // forced final export task state; -1 leaves it
+    bool exportEventsTwoAndThree = false;   // the export also sends events 2 and 3
+    bool noExecutionContextSession = false; // GetExecutionContextSession answers null
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
 };
@@ -56,6 +57,8 @@ struct Records {
     std::mutex mutex;
     std::map<ClassID, int32_t> commands; // commands processed per class, successful or not
     std::vector<LabelWrite> labels;      // every label write, in order
+    int32_t cursorSuspends = 0;          // cursor tracking suspended by plug-ins
+    int32_t cursorResumes = 0;           // and resumed
 };
 
 Records& records();

@@ -13,6 +13,8 @@ void resetHost() {
     std::lock_guard lock(r.mutex);
     r.commands.clear();
     r.labels.clear();
+    r.cursorSuspends = 0;
+    r.cursorResumes = 0;
     ClearGlobalErrorCode();
 }
 
@@ -21,6 +23,18 @@ int32_t commandCount(ClassID classID) {
     std::lock_guard lock(r.mutex);
     const auto it = r.commands.find(classID);
     return it == r.commands.end() ? 0 : it->second;
+}
+
+int32_t cursorTrackingSuspends() {
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    return r.cursorSuspends;
+}
+
+int32_t cursorTrackingResumes() {
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    return r.cursorResumes;
 }
 
 const std::vector<LabelWrite>& labelWrites() {

@@ -86,6 +86,9 @@ bool Application::stepOnce(ModalSession& session) {
 }
 
 bool Application::popUpContextMenu(Menu& menu, View*) {
+    if (MenuDelegate* delegate = menu.delegate()) {
+        delegate->menuNeedsUpdate(menu);
+    }
     auto driver = Driver::currentShared();
     auto chosen = driver->runContextMenu(menu);
     return chosen && menu.performActionForItemAtIndex(*chosen);
@@ -144,13 +147,37 @@ bool Application::modalPass(ModalSession& session) {
 long Application::runModalSession(ModalSession& session) {
     RunLoop::ModeScope scope(RunLoop::main(), RunLoop::kModalPanelMode);
     if (!session.isStopped()) {
-        modalPass(session);
+        try {
+            modalPass(session);
+        } catch (...) {
+            // What threw ends the session: no dead run stays on the stack.
+            session.stopWith(kModalResponseAbort);
+            endModalSession(session);
+            throw;
+        }
     }
     return session.isStopped() ? session.response() : kModalResponseContinue;
 }
 
 long Application::runModalForWindow(Window& window) {
     auto session = beginModalSessionForWindow(window);
+    // A timer, a driver step or an action that throws ends the run: its session leaves the
+    // stack on the way out, so later runs do not see a dead one.
+    struct EndOnUnwind {
+        Application& app;
+        ModalSession& session;
+        bool armed = true;
+        ~EndOnUnwind() {
+            if (armed) {
+                session.stopWith(kModalResponseAbort);
+                try {
+                    app.endModalSession(session);
+                } catch (...) {
+                    // the transcript line is lost; the first exception goes on
+                }
+            }
+        }
+    } guard{*this, *session};
     RunLoop& loop = RunLoop::main();
     RunLoop::ModeScope scope(loop, RunLoop::kModalPanelMode);
     double lastAct = loop.now();
@@ -180,6 +207,7 @@ long Application::runModalForWindow(Window& window) {
             break;
         }
     }
+    guard.armed = false;
     const long response = session->response();
     endModalSession(*session);
     return response;

@@ -43,7 +43,9 @@ public:
     void setMainMenu(std::shared_ptr<Menu> menu) { mainMenu_ = std::move(menu); }
 
     // Runs until stopped; the window comes to the front and stays there afterwards. Answers
-    // kModalResponseStop, kModalResponseAbort or the code given to stopModalWithCode.
+    // kModalResponseStop, kModalResponseAbort or the code given to stopModalWithCode. Whatever
+    // throws inside (a timer, the driver, an action) ends the run: its session leaves the stack
+    // and the exception goes on.
     long runModalForWindow(Window& window);
     // End the innermost modal run (or session) after the current pass; nothing when none runs.
     void stopModal();
@@ -51,7 +53,8 @@ public:
     void abortModal();
     std::shared_ptr<ModalSession> beginModalSessionForWindow(Window& window);
     // One pass: due timers, at most one step of the person. kModalResponseContinue while the
-    // session goes on, else the code that ended it.
+    // session goes on, else the code that ended it. Something that throws in the pass ends the
+    // session (aborted, off the stack) before the exception goes on.
     long runModalSession(ModalSession& session);
     void endModalSession(ModalSession& session);
     Window* modalWindow() const;

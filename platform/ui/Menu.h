@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/MenuDelegate.h"
+#include "platform/ui/Observable.h"
 #include "platform/ui/UiObject.h"
 
 #include <memory>
@@ -22,6 +24,12 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
+    // Not owned; reads as null once the delegate is gone.
+    MenuDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(MenuDelegate* delegate) { delegate_ = delegate; }
+    // The size of the menu's font in points; 0 is the system's standard size.
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size) { fontSize_ = size; }
     const std::vector<std::shared_ptr<MenuItem>>& items() const { return items_; }
     long numberOfItems() const { return static_cast<long>(items_.size()); }
     // Null outside 0..count-1.
@@ -53,6 +61,8 @@ public:
 private:
     friend class MenuItem;
     std::string title_;
+    ObservedPtr<MenuDelegate> delegate_;
+    double fontSize_ = 0;
     std::vector<std::shared_ptr<MenuItem>> items_;
     MenuItem* supermenuItem_ = nullptr; // not owned: that item owns this menu
 };

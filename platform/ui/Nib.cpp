@@ -18,6 +18,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -239,9 +241,22 @@ private:
     }
 
     void outlet(const Nib::Node& node, const std::shared_ptr<UiObject>& object) {
-        if (const std::string* name = attribute(node, "outlet")) {
-            if (!outlets_.emplace(*name, object).second) {
-                throw NibError(where(node) + ": outlet \"" + *name + "\" is connected twice");
+        const std::string* names = attribute(node, "outlet");
+        if (names == nullptr) {
+            return;
+        }
+        // Blank-separated names connect one object to several outlets, so one nib serves
+        // owners that name it differently.
+        std::size_t start = 0;
+        while (start < names->size()) {
+            const std::size_t end = std::min(names->find(' ', start), names->size());
+            const std::string name = names->substr(start, end - start);
+            start = end + 1;
+            if (name.empty()) {
+                continue;
+            }
+            if (!outlets_.emplace(name, object).second) {
+                throw NibError(where(node) + ": outlet \"" + name + "\" is connected twice");
             }
         }
     }

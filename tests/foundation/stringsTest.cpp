@@ -254,3 +254,21 @@ TEST_F(Alerts, IconComesFromTheBundle) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys that are no XML names (blanks, "%@") are "entry" elements with the key as an attribute,
+// in the per-language tables and in the combined one.
+TEST_F(StringTables, EntriesWithKeysThatAreNoXmlNames) {
+    table("MyStrings_E", R"(<MyStrings><ok>OK</ok>
+        <entry key="Error loading nib: %@">Cannot load "%@".</entry></MyStrings>)");
+    table("MyStrings", R"(<strings2><entry key="a b"><en>spaced</en></entry></strings2>)");
+    open();
+    qv::setupStrings(0);
+    EXPECT_EQ(qv::stringForKey("Error loading nib: %@"), "Cannot load \"%@\".");
+    EXPECT_EQ(qv::stringForKey("ok"), "OK");
+    qv::setupStrings2("MyStrings");
+    EXPECT_EQ(qv::stringForKey("a b"), "spaced");
+}
+
+} // namespace

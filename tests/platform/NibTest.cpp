@@ -287,3 +287,43 @@ TEST_F(NibTest, EachInstantiationMakesNewObjects) {
 }
 
 } // namespace
+
+namespace {
+
+// One object may serve owners that name it differently: blank-separated outlet names.
+class TwoNameOwner : public plat::NibOwner {
+public:
+    TwoNameOwner() {
+        addOutlet("_panel", panel);
+        addOutlet("window", window);
+        addOutlet("_progressBar", bar);
+        addOutlet("progressBar", sameBar);
+    }
+    std::shared_ptr<plat::Panel> panel;
+    std::shared_ptr<plat::Window> window;
+    std::weak_ptr<plat::ProgressIndicator> bar;
+    std::weak_ptr<plat::ProgressIndicator> sameBar;
+};
+
+TEST(NibOutlets, BlankSeparatedNamesConnectOneObjectToEach) {
+    std::string error;
+    const auto nib = plat::Nib::fromText(R"(<nib version="1"><panel outlet="_panel  window">
+        <progressIndicator outlet="progressBar _progressBar"/></panel></nib>)",
+                                         error);
+    ASSERT_NE(nib, nullptr) << error;
+    TwoNameOwner owner;
+    ASSERT_TRUE(nib->instantiate(owner));
+    EXPECT_NE(owner.panel, nullptr);
+    EXPECT_EQ(owner.window, owner.panel);
+    EXPECT_NE(owner.bar.lock(), nullptr);
+    EXPECT_EQ(owner.bar.lock(), owner.sameBar.lock());
+
+    // A name given twice is still a second connection of one outlet.
+    const auto twice = plat::Nib::fromText(
+        R"(<nib version="1"><panel outlet="_panel"><progressIndicator outlet="progressBar _panel"/></panel></nib>)",
+        error);
+    TwoNameOwner other;
+    EXPECT_FALSE(twice && twice->instantiate(other));
+}
+
+} // namespace

@@ -15,6 +15,9 @@ void resetHost();
 
 // Commands processed per class (successful or not).
 int32_t commandCount(ClassID classID);
+// How often plug-ins suspended and resumed the host's cursor tracking since the last reset.
+int32_t cursorTrackingSuspends();
+int32_t cursorTrackingResumes();
 // Every label write since the last reset. Read it on the thread that writes labels.
 const std::vector<LabelWrite>& labelWrites();
 

@@ -1,0 +1,7 @@
+#include "platform/ui/MenuDelegate.h"
+
+namespace plat {
+
+void MenuDelegate::menuNeedsUpdate(Menu&) {}
+
+} // namespace plat
