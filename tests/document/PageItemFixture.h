@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +31,22 @@ protected:
                                        "examples/letter/logo.png",
                                    to, std::filesystem::copy_options::overwrite_existing);
         return to.string();
+    }
+
+    // A command line's standard output (arguments quoted by the caller; standard error dropped).
+    static std::string run(const std::string& command) {
+        std::string out;
+        FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+        if (p == nullptr) {
+            return out;
+        }
+        std::array<char, 4096> buf{};
+        size_t n = 0;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) {
+            out.append(buf.data(), n);
+        }
+        ::pclose(p);
+        return out;
     }
 
     std::filesystem::path dir = qvtest::makeTempDir("items");
