@@ -164,12 +164,12 @@ ErrorCode updateFrameWithFile(const UIDRef& frame, const Text& path) {
     return updateLinkWithFile(linkForFrame(frame), path);
 }
 
-bool isMissingLink(const UIDRef link) {
+bool isMissingLink(const UIDRef& link) {
     const auto* l = as<host::ILink>(link);
     return l != nullptr && l->GetResourceState() == host::ILink::kMissing;
 }
 
-bool isModifiedLink(const UIDRef link) {
+bool isModifiedLink(const UIDRef& link) {
     const auto* l = as<host::ILink>(link);
     return l != nullptr && l->GetResourceModificationState() == host::ILink::kResourceModified;
 }
