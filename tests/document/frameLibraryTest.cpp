@@ -13,11 +13,13 @@
 #include "host/ISelectionManager.h"
 #include "host/ISplineItem.h"
 #include "host/IStyle.h"
+#include "host/ITextModel.h"
 #include "host/IWaxStrand.h"
 #include "host/IWorkspace.h"
 #include "host/documentFile.h"
 #include "host/pageItemUtils.h"
 #include "host/textUtils.h"
+#include "platform/core/utf.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -326,6 +328,62 @@ TEST_F(FrameLibraryTest, CreateRectangleOnASpreadLayer) {
     EXPECT_EQ(qv::createRectangle(UIDRef::gNull, {0, 0, 1, 1},
                                   host::INewPageItemCmdData::kDefaultGraphicAttributes),
               UIDRef::gNull);
+}
+
+} // namespace
+
+namespace {
+
+using host::UIDRef;
+
+class ClipboardTest : public PageItemTest {};
+
+TEST_F(ClipboardTest, CutThenPasteIntoAnotherDocumentBringsTextAndLabels) {
+    b->pages(1)
+        .textFrame({10, 10, 200, 40}, u"first line\rsecond line\rthird line\r")
+        .label("Quorvane", u"<Quorvane><frameNum>3</frameNum></Quorvane>")
+        .textFrame({10, 100, 200, 130})
+        .thread();
+    const UIDRef second = b->last();
+    const host::UIDList before = qv::frameListForStory(qv::storyForFrame(second));
+    ASSERT_EQ(before.size(), 2u);
+    const UIDRef first = before.GetRef(0);
+
+    EXPECT_EQ(qv::cutFrame(first), host::kSuccess);
+    EXPECT_EQ(b->db()->instantiate(first.GetUID()), nullptr);
+
+    host::testing::DocBuilder other(true); // now the front document
+    other.pages(1);
+    EXPECT_EQ(qv::pasteFrame(), host::kSuccess);
+    const host::ISelectionManager* selection = host::activeSelection();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->layoutSelection().size(), 1u);
+    const UIDRef pasted = selection->layoutSelection().GetRef(0);
+    EXPECT_EQ(pasted.GetDataBase(), other.db());
+    EXPECT_EQ(qv::boundsForFrame(pasted, false), (host::PMRect{10, 10, 200, 40}));
+    EXPECT_EQ(plat::toUtf8(other.db()->instantiate(pasted.GetUID())->GetLabel("Quorvane")),
+              "<Quorvane><frameNum>3</frameNum></Quorvane>");
+    const UIDRef story = qv::storyForFrame(pasted);
+    ASSERT_NE(story, UIDRef::gNull);
+    EXPECT_EQ(other.db()->instantiate<host::ITextModel>(story.GetUID())->text(),
+              u"first line\rsecond line\rthird line\r");
+    EXPECT_EQ(qv::frameListForStory(story), host::UIDList(pasted));
+    // The scrap stays for another paste.
+    EXPECT_EQ(qv::pasteFrame(), host::kSuccess);
+}
+
+TEST_F(ClipboardTest, AnItemThatCannotBecomeTheSelectionIsNotCut) {
+    b->pages(1).graphicFrame({0, 0, 10, 10}).graphicFrame({20, 0, 30, 10});
+    const UIDRef selected = b->items().GetRef(0);
+    qv::selectFrame(selected, false);
+    host::testing::DocBuilder hidden(false); // no window
+    hidden.pages(1).graphicFrame({0, 0, 10, 10});
+    EXPECT_EQ(qv::cutFrame(hidden.last()), host::kSuccess);
+    EXPECT_NE(hidden.db()->instantiate(hidden.last().GetUID()), nullptr);
+    EXPECT_NE(b->db()->instantiate(selected.GetUID()), nullptr);
+    EXPECT_EQ(host::activeSelection()->layoutSelection(), host::UIDList(selected));
+    EXPECT_EQ(qv::pasteFrame(), host::kSuccess); // nothing on the scrap
+    EXPECT_EQ(host::activeSelection()->layoutSelection(), host::UIDList(selected));
 }
 
 } // namespace
