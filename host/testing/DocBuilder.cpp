@@ -1,6 +1,8 @@
 #include "host/testing/DocBuilder.h"
 
 #include "host/Application.h"
+#include "host/CmdUtils.h"
+#include "host/Command.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -12,9 +14,12 @@
 #include "host/ITextModel.h"
 #include "host/IWorkspace.h"
 #include "host/pageItemUtils.h"
+#include "host/placeUtils.h"
 #include "host/textUtils.h"
 #include "model/model.h"
 #include "text/storyModel.h"
+
+#include <stdexcept>
 
 namespace host::testing {
 
@@ -92,6 +97,43 @@ DocBuilder& DocBuilder::graphicFrame(const PMRect& rect) {
 
 DocBuilder& DocBuilder::emptyFrame(const PMRect& rect) {
     newFrame(rect, ContentType::kUnassigned);
+    return *this;
+}
+
+DocBuilder& DocBuilder::lineFrame(const PMRect& rect) {
+    const UIDRef line = newFrame(rect, ContentType::kUnassigned);
+    db()->instantiate<ISplineItem>(line.GetUID())->SetPathKind(PathKind::kLine);
+    return *this;
+}
+
+DocBuilder& DocBuilder::image(const std::string& path) {
+    UID item = kInvalidUID;
+    std::string why;
+    if (importFile(db(), URIFromIDFile(IDFile(path)), item, why) != kSuccess ||
+        PlaceItemInGraphicFrame(db(), item, last().GetUID()) != kSuccess) {
+        throw std::runtime_error("DocBuilder::image: " + path + ": " + why);
+    }
+    return *this;
+}
+
+DocBuilder& DocBuilder::group(int32_t count) {
+    if (count < 1 || static_cast<size_t>(count) > items_.size()) {
+        throw std::runtime_error("DocBuilder::group: not that many items");
+    }
+    std::vector<UID> kept(items_.uids().begin(), items_.uids().end() - count);
+    auto cmd = createCommand(kCmd::kGroup);
+    cmd->SetItemList(
+        UIDList(db(), std::vector<UID>(items_.uids().end() - count, items_.uids().end())));
+    if (CmdUtils::ProcessCommand(cmd.get()) != kSuccess) {
+        throw std::runtime_error("DocBuilder::group: the group command failed");
+    }
+    kept.push_back(cmd->GetItemList()[0]);
+    items_ = UIDList(db(), std::move(kept));
+    return *this;
+}
+
+DocBuilder& DocBuilder::objectStyle(const std::string& name) {
+    style(StyleKind::kObject, name, StyleAttributes{});
     return *this;
 }
 

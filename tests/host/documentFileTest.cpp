@@ -186,6 +186,10 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedAndOpenNothing) {
         {"dangling story",
          edit([&](json& j) { objectOf(j, kClass::kMultiColumnItem)["story"] = 1; })},
         {"dangling link", edit([&](json& j) { objectOf(j, kClass::kImageItem)["link"] = 3; })},
+        {"embedded bytes not base64",
+         edit([&](json& j) { objectOf(j, kClass::kLink)["embedded"] = "not base64!"; })},
+        {"embedded bytes as a number",
+         edit([&](json& j) { objectOf(j, kClass::kLink)["embedded"] = 12; })},
         {"duplicate UID",
          edit([&](json& j) { j["objects"].push_back(objectOf(j, kClass::kSplineItem)); })},
         {"child listed twice", edit([&](json& j) {
@@ -432,6 +436,42 @@ TEST_F(DocumentFileTest, StyleGroupsSharingMembersAreCheckedOnce) {
         EXPECT_EQ(parseDocumentFileText(c.text, limits, read), kBadFileFormat);
         EXPECT_EQ(read, nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, EmbeddedBytesAndObjectStyleFrameAttributesRoundTrip) {
+    const auto path = qvtest::makeTempDir("embed") / "doc.qvd";
+    auto b = richDocument();
+    IDataBase* db = b.db();
+    const UID linkUID = db->document()->links().at(0);
+    std::string bytes;
+    for (int i = 0; i < 256 * 3 + 1; ++i) {
+        bytes += static_cast<char>(i % 256); // every byte value, and a length 3 does not divide
+    }
+    db->instantiate<ILink>(linkUID)->SetEmbeddedBytes(bytes);
+    IWorkspace* ws = db->document()->workspace();
+    const UID framed = ws->FindStyleByName(StyleKind::kObject, u"Framed");
+    StyleAttributes& a = db->instantiate<IStyle>(framed)->attributes();
+    a.frameFill = ws->GetStockSwatch(2);
+    a.frameStrokeWeight = 2.5;
+    const StyleAttributes written = a; // the database goes with the close
+    saveAs(b, path);
+    ASSERT_EQ(GetApplication().documentCommands().Close(b.doc()), kSuccess);
+
+    UIDRef opened;
+    ASSERT_EQ(GetApplication().documentCommands().Open(opened, IDFile(path.string())), kSuccess);
+    const auto* link = opened.GetDataBase()->instantiate<ILink>(linkUID);
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(link->GetEmbeddedBytes(), nullptr);
+    EXPECT_EQ(*link->GetEmbeddedBytes(), bytes);
+    EXPECT_EQ(link->GetResourceState(), ILink::kAvailable);
+    const StyleAttributes& read = opened.GetDataBase()->instantiate<IStyle>(framed)->attributes();
+    EXPECT_EQ(read.frameFill, written.frameFill);
+    EXPECT_EQ(read.frameStroke, std::nullopt);
+    EXPECT_EQ(read.frameStrokeWeight, 2.5);
 }
 
 } // namespace

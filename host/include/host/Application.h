@@ -92,6 +92,9 @@ public:
 
     // The items the last import-with-place-gun loaded.
     UIDList& placeGun() { return placeGun_; }
+    // The clipboard of the scrap suite: the items of the last cut, in a database of their own
+    // (no document of the list); empty before the first cut.
+    UIDList& scrap() { return scrap_; }
 
     // Used by the document commands.
     void addDocument(IDataBase* db);
@@ -122,6 +125,7 @@ private:
     std::vector<UIDRef> presetRefs_;
     bool synchronousExport_ = false;
     UIDList placeGun_;
+    UIDList scrap_;
 };
 
 Application& GetApplication();

@@ -42,6 +42,7 @@ public:
     virtual ActiveLayerCmdData* activeLayerData() { return nullptr; }
     virtual OpenFileCmdData* openFileData() { return nullptr; }
     virtual GraphicAttrCmdData* graphicAttrData() { return nullptr; }
+    virtual ObjectStyleCmdData* objectStyleData() { return nullptr; }
     virtual ImportCmdData* importData() { return nullptr; }
     virtual PlaceCmdData* placeData() { return nullptr; }
     virtual PlaceInFrameCmdData* placeInFrameData() { return nullptr; }

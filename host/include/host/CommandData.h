@@ -117,6 +117,11 @@ struct GraphicAttrCmdData {
     ClassID corner = 0;
 };
 
+// Apply object style: the style (an object style of the items' document).
+struct ObjectStyleCmdData {
+    UID style = kInvalidUID;
+};
+
 // Import: which database receives the item and the file's URI; the options are kept as given
 // (the second one loads the place gun for import-with-place-gun).
 struct ImportCmdData {

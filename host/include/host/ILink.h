@@ -3,6 +3,7 @@
 #include "host/Object.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -13,10 +14,10 @@ class ILink : public Object {
 public:
     // Whether the file is there.
     enum ResourceState : int32_t { kAvailable = 0, kMissing = 1 };
-    // Whether the file changed since it was read.
+    // Whether the file changed since it was read; 0 is "modified", as the system compares it.
     enum ResourceModificationState : int32_t {
-        kResourceUnmodified = 0,
-        kResourceModified = 1,
+        kResourceModified = 0,
+        kResourceUnmodified = 1,
         kResourceMissing = 2
     };
 
@@ -30,7 +31,13 @@ public:
     int64_t GetImportTime() const { return importTime_; }
     void SetImportTime(int64_t seconds) { importTime_ = seconds; }
 
-    // Asked of the file system each time.
+    // The file's bytes once the link is embedded: the document keeps them and draws from them,
+    // and the link reads available and unmodified whatever happens to the file.
+    bool IsEmbedded() const { return embedded_.has_value(); }
+    const std::string* GetEmbeddedBytes() const { return embedded_ ? &*embedded_ : nullptr; }
+    void SetEmbeddedBytes(std::optional<std::string> bytes) { embedded_ = std::move(bytes); }
+
+    // Asked of the file system each time (unless embedded).
     ResourceState GetResourceState() const;
     ResourceModificationState GetResourceModificationState() const;
     // A file's modification time in whole seconds; false when it cannot be read.
@@ -40,6 +47,7 @@ private:
     std::string path_;
     UID item_ = kInvalidUID;
     int64_t importTime_ = 0;
+    std::optional<std::string> embedded_;
 };
 
 } // namespace host

@@ -9,7 +9,7 @@
 
 namespace host {
 
-// Text attributes a style sets; unset ones come from the style it is based on.
+// Attributes a style sets; unset ones come from the style it is based on.
 struct StyleAttributes {
     std::optional<std::string> fontFamily;
     std::optional<std::string> fontStyle;
@@ -22,6 +22,10 @@ struct StyleAttributes {
     std::optional<double> firstLineIndent;
     std::optional<double> spaceBefore;
     std::optional<double> spaceAfter;
+    // Object styles only: what applying the style gives a frame.
+    std::optional<UID> frameFill;
+    std::optional<UID> frameStroke;
+    std::optional<double> frameStrokeWeight;
     bool operator==(const StyleAttributes&) const = default;
 };
 

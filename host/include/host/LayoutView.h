@@ -13,6 +13,9 @@ public:
 
     PMReal GetXScale() const { return zoom_; }
     void SetZoom(PMReal zoom) { zoom_ = zoom; }
+    // The spread the view shows; 0 for the document's first.
+    UID GetShownSpread() const { return shownSpread_; }
+    void SetShownSpread(UID spread) { shownSpread_ = spread; }
     Window* window() const { return window_; }
     // Makes its window the front window.
     void BringToFront();
@@ -20,6 +23,7 @@ public:
 private:
     Window* window_; // the owning window
     PMReal zoom_ = 1;
+    UID shownSpread_ = kInvalidUID;
 };
 
 } // namespace host

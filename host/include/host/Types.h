@@ -96,6 +96,7 @@ constexpr ClassID kUngroup = 0x7A09;
 constexpr ClassID kNewSpread = 0x7A0A;
 constexpr ClassID kDeleteSpreads = 0x7A0B;
 constexpr ClassID kSetGraphicAttr = 0x7A0C;
+constexpr ClassID kApplyObjectStyle = 0x7A0D;
 constexpr ClassID kCreateStory = 0x7A10;
 constexpr ClassID kCopyStory = 0x7A11;
 constexpr ClassID kDeleteStory = 0x7A12;

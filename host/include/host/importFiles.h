@@ -50,6 +50,9 @@ struct RasterImage {
 
 ErrorCode readRasterImage(const std::filesystem::path& path, RasterImage& image, std::string& why,
                           const ImportLimits& limits = {});
+// The same from bytes in memory (an embedded link's); `name` says whose they are in `why`.
+ErrorCode readRasterImageBytes(std::string bytes, const std::string& name, RasterImage& image,
+                               std::string& why, const ImportLimits& limits = {});
 
 // A PDF's pages: the count and each page's crop box in PDF user space (points), with the
 // page's displayed size (the crop box turned by the page's rotation).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/CommandData.h"
 #include "host/Geometry.h"
 #include "host/UIDList.h"
 
@@ -44,5 +45,12 @@ ErrorCode setItemBounds(const UIDRef& item, const PMRect& bounds, bool boundsInc
 ErrorCode moveItemsBy(const UIDList& items, PMPoint delta);
 // The graphic-attribute facade: one command setting non-printing on the list.
 ErrorCode setNonPrinting(const UIDList& items, bool nonPrinting);
+// The object style utility: one command that records the style on the frames and applies the
+// fill, stroke and weight it sets.
+ErrorCode applyObjectStyle(const UIDList& items, UID style);
+// The path utility: a new rectangle on a spread layer, bounds in pasteboard coordinates; the
+// empty reference when the command fails.
+UIDRef newRectangle(const UIDRef& parent, const PMRect& bounds,
+                    INewPageItemCmdData::GraphicAttrType attrType);
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "host/CommandData.h"
 #include "host/IDFile.h"
 #include "host/UIDList.h"
+#include "host/importFiles.h"
 
 #include <string>
 #include <string_view>
@@ -44,7 +45,12 @@ UIDRef importAndPlace(const UIDRef& spreadLayer, const IDFile& file,
 UIDList queryLinks(const UIDRef& doc);
 // Points the link at another file and reads the content's size from it again.
 ErrorCode relinkLink(const UIDRef& link, const IDFile& file);
-// Reads the size again from the same file and records its time.
+// Reads the size again from the same file and records its time; nothing for an embedded link.
 ErrorCode updateLink(const UIDRef& link);
+// Keeps the file's bytes in the document (at most the limits' file size); the link then reads
+// available and unmodified and the export draws from the bytes. Relinking ends the embedding.
+ErrorCode embedLink(const UIDRef& link, const ImportLimits& limits = {});
+// Removes the link; its content stays in its frame and draws nothing.
+ErrorCode deleteLink(const UIDRef& link);
 
 } // namespace host

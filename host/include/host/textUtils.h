@@ -26,6 +26,9 @@ ErrorCode appendStoryCopy(const UIDRef& src, const UIDRef& dst);
 // Threads text frame b after text frame a: b's frames join the end of a's frame list and the
 // text of b's old story is appended to a's story. kNotAllowed when b already shares its story.
 ErrorCode linkTextFrames(const UIDRef& a, const UIDRef& b);
+// The SDK form with its option flag, which callers pass on; the stand-in threads the same way
+// whatever it says.
+ErrorCode linkTextFrames(const UIDRef& a, const UIDRef& b, bool flag);
 ErrorCode setTextColumns(const UIDList& textFrames, int32_t columns, PMReal gutter);
 ErrorCode setTextInset(const UIDList& textFrames, const PMRect& inset);
 

@@ -6,6 +6,7 @@
 #include "host/ISplineItem.h"
 #include "host/ISpread.h"
 #include "host/ISpreadLayer.h"
+#include "host/IStyle.h"
 #include "host/pageItemUtils.h"
 #include "model/model.h"
 #include "text/storyModel.h"
@@ -169,6 +170,55 @@ protected:
 
 private:
     GraphicAttrCmdData data_;
+};
+
+// Records the style on each frame and gives it the style's fill, stroke and weight where the
+// style sets them.
+class ApplyObjectStyleCmd : public Command {
+public:
+    ApplyObjectStyleCmd() : Command(kCmd::kApplyObjectStyle, PMString(u"Apply object style")) {}
+    ObjectStyleCmdData* objectStyleData() override { return &data_; }
+
+protected:
+    ErrorCode Do() override {
+        if (!allFramesOrGroups(GetItemList())) {
+            return kInvalidItem;
+        }
+        IDataBase* db = GetItemList().GetDataBase();
+        const auto* style = db->instantiate<IStyle>(data_.style);
+        if (style == nullptr || style->kind() != StyleKind::kObject || style->isGroup()) {
+            return kInvalidItem;
+        }
+        const StyleAttributes& a = style->attributes();
+        for (const auto uid : {a.frameFill, a.frameStroke}) {
+            if (uid && *uid != kInvalidUID && db->GetClass(*uid) != kClass::kSwatch) {
+                return kInvalidItem;
+            }
+        }
+        applyTo(db, GetItemList().uids(), style->GetUID(), a);
+        return kSuccess;
+    }
+
+private:
+    static void applyTo(IDataBase* db, const std::vector<UID>& uids, UID style,
+                        const StyleAttributes& a) {
+        for (UID uid : uids) {
+            Object* object = db->instantiate(uid);
+            if (auto* spline = dynamic_cast<ISplineItem*>(object)) {
+                spline->SetObjectStyle(style);
+                GraphicAttributes& g = spline->attributes();
+                g.fill = a.frameFill.value_or(g.fill);
+                g.stroke = a.frameStroke.value_or(g.stroke);
+                if (a.frameStrokeWeight && *a.frameStrokeWeight >= 0) {
+                    g.strokeWeight = *a.frameStrokeWeight;
+                }
+            } else if (object != nullptr && object->GetClass() == kClass::kGroup) {
+                applyTo(db, object->hierarchy()->children(), style, a);
+            }
+        }
+    }
+
+    ObjectStyleCmdData data_;
 };
 
 class SetGeometryCmd : public Command {
@@ -404,6 +454,8 @@ std::unique_ptr<Command> makePageItemCommand(ClassID classID) {
         return std::make_unique<SetNonPrintingCmd>();
     case kCmd::kSetGraphicAttr:
         return std::make_unique<SetGraphicAttrCmd>();
+    case kCmd::kApplyObjectStyle:
+        return std::make_unique<ApplyObjectStyleCmd>();
     case kCmd::kSetGeometry:
         return std::make_unique<SetGeometryCmd>();
     case kCmd::kMovePageItems:

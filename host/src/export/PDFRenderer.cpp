@@ -244,7 +244,7 @@ void PDFRenderer::drawGraphic(const IDataBase* db, UID contentUID, const ISpline
     cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
     cairo_transform(cr_, &matrix);
     if (content->GetClass() == kClass::kImageItem) {
-        cairo_surface_t* img = image(link->GetResourcePath());
+        cairo_surface_t* img = image(*link);
         const int w = img == nullptr ? 0 : cairo_image_surface_get_width(img);
         const int h = img == nullptr ? 0 : cairo_image_surface_get_height(img);
         if (w > 0 && h > 0 && native.Width() > 0 && native.Height() > 0) {
@@ -253,7 +253,7 @@ void PDFRenderer::drawGraphic(const IDataBase* db, UID contentUID, const ISpline
             cairo_set_source_surface(cr_, img, 0, 0);
             cairo_paint(cr_);
         }
-    } else if (PopplerDocument* doc = pdf(link->GetResourcePath())) {
+    } else if (PopplerDocument* doc = pdf(*link)) {
         const int count = poppler_document_get_n_pages(doc);
         const int index = content->GetPDFPage() - 1;
         if (index >= 0 && index < count) {
@@ -311,14 +311,29 @@ void PDFRenderer::drawText(const IDataBase* db, const ISplineItem& frame) {
     cairo_restore(cr_);
 }
 
-cairo_surface_t* PDFRenderer::image(const std::string& path) {
-    if (const auto it = images_.find(path); it != images_.end()) {
+namespace {
+
+// Files by path; embedded bytes by link, which no path can spell (paths hold no NUL).
+std::string cacheKey(const ILink& link) {
+    return link.IsEmbedded() ? std::string("\0embedded:", 10) + std::to_string(link.GetUID())
+                             : link.GetResourcePath();
+}
+
+} // namespace
+
+cairo_surface_t* PDFRenderer::image(const ILink& link) {
+    const std::string key = cacheKey(link);
+    if (const auto it = images_.find(key); it != images_.end()) {
         return it->second;
     }
-    cairo_surface_t*& out = images_[path];
+    cairo_surface_t*& out = images_[key];
     RasterImage raster;
     std::string why;
-    if (readRasterImage(path, raster, why) != kSuccess || raster.width <= 0 || raster.height <= 0) {
+    const ErrorCode read =
+        link.IsEmbedded()
+            ? readRasterImageBytes(*link.GetEmbeddedBytes(), link.GetResourcePath(), raster, why)
+            : readRasterImage(link.GetResourcePath(), raster, why);
+    if (read != kSuccess || raster.width <= 0 || raster.height <= 0) {
         return out = nullptr;
     }
     out = cairo_image_surface_create(raster.hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
@@ -347,11 +362,23 @@ cairo_surface_t* PDFRenderer::image(const std::string& path) {
     return out;
 }
 
-PopplerDocument* PDFRenderer::pdf(const std::string& path) {
-    if (const auto it = pdfs_.find(path); it != pdfs_.end()) {
+PopplerDocument* PDFRenderer::pdf(const ILink& link) {
+    const std::string key = cacheKey(link);
+    if (const auto it = pdfs_.find(key); it != pdfs_.end()) {
         return it->second;
     }
-    PopplerDocument*& out = pdfs_[path];
+    PopplerDocument*& out = pdfs_[key];
+    if (const std::string* bytes = link.GetEmbeddedBytes()) {
+        GBytes* data = g_bytes_new(bytes->data(), bytes->size());
+        GError* error = nullptr;
+        out = poppler_document_new_from_bytes(data, nullptr, &error);
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        g_bytes_unref(data);
+        return out;
+    }
+    const std::string& path = link.GetResourcePath();
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (uri != nullptr) {
         GError* error = nullptr;

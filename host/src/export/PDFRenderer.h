@@ -13,6 +13,7 @@ typedef struct _PopplerDocument PopplerDocument;
 
 namespace host {
 class IDataBase;
+class ILink;
 class ISplineItem;
 } // namespace host
 
@@ -40,8 +41,9 @@ private:
     void drawText(const IDataBase* db, const ISplineItem& frame);
     void framePath(const ISplineItem& spline, const PMRect& bounds);
     bool setSwatch(const IDataBase* db, UID swatch);
-    cairo_surface_t* image(const std::string& path);
-    PopplerDocument* pdf(const std::string& path);
+    // From the link's file, or its embedded bytes; cached per file or per embedded link.
+    cairo_surface_t* image(const ILink& link);
+    PopplerDocument* pdf(const ILink& link);
 
     cairo_surface_t* surface_;
     IPDFExportPrefs prefs_;

@@ -2,6 +2,7 @@
 
 #include "faults.h"
 #include "files/AtomicFile.h"
+#include "files/base64.h"
 #include "files/jsonRead.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -127,6 +128,9 @@ json objectJson(const Object& object) {
         put("firstLineIndent", a.firstLineIndent);
         put("spaceBefore", a.spaceBefore);
         put("spaceAfter", a.spaceAfter);
+        put("frameFill", a.frameFill);
+        put("frameStroke", a.frameStroke);
+        put("frameStrokeWeight", a.frameStrokeWeight);
         o["attributes"] = attrs;
     } else if (const auto* swatch = dynamic_cast<const ISwatch*>(&object)) {
         o["name"] = utf8(swatch->GetName());
@@ -182,6 +186,9 @@ json objectJson(const Object& object) {
         o["path"] = link->GetResourcePath();
         o["item"] = link->GetItemUID();
         o["mtime"] = link->GetImportTime();
+        if (const std::string* bytes = link->GetEmbeddedBytes()) {
+            o["embedded"] = detail::base64Encode(*bytes);
+        }
     } else if (const auto* story = dynamic_cast<const ITextModel*>(&object)) {
         o["text"] = plat::toUtf8(story->text());
         o["charRuns"] = runsJson(story->charRuns());
@@ -406,6 +413,13 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
         real("firstLineIndent", a.firstLineIndent);
         real("spaceBefore", a.spaceBefore);
         real("spaceAfter", a.spaceAfter);
+        if (attrs.contains("frameFill")) {
+            a.frameFill = uid(attrs, "frameFill");
+        }
+        if (attrs.contains("frameStroke")) {
+            a.frameStroke = uid(attrs, "frameStroke");
+        }
+        real("frameStrokeWeight", a.frameStrokeWeight);
         return style;
     }
     case kClass::kSwatch: {
@@ -506,6 +520,12 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
         link->SetResourcePath(text(o, "path"));
         link->SetItemUID(uid(o, "item"));
         link->SetImportTime(integer(o, "mtime", INT64_MIN, INT64_MAX));
+        if (o.contains("embedded") && !o.at("embedded").is_null()) {
+            // Base64 text; the string limit bounds the bytes as well.
+            auto bytes = detail::base64Decode(text(o, "embedded"));
+            require(bytes.has_value());
+            link->SetEmbeddedBytes(std::move(bytes));
+        }
         return link;
     }
     case kClass::kStory: {
@@ -768,6 +788,8 @@ void Reader::checkReferences() {
                         as<IStyle>(style->GetBasedOn())->kind() == style->kind());
             }
             optionalRef<ISwatch>(style->attributes().color.value_or(kInvalidUID));
+            optionalRef<ISwatch>(style->attributes().frameFill.value_or(kInvalidUID));
+            optionalRef<ISwatch>(style->attributes().frameStroke.value_or(kInvalidUID));
             styleGroupHeight(*style, 0, groupHeights);
         } else if (const auto* spline = dynamic_cast<const ISplineItem*>(object)) {
             optionalRef<ISwatch>(spline->attributes().fill);

@@ -173,6 +173,10 @@ void Application::reset() {
     registerHostServices();
     synchronousExport_ = false;
     placeGun_.clear();
+    if (scrap_.GetDataBase() != nullptr) {
+        scrap_.GetDataBase()->close();
+    }
+    scrap_ = UIDList();
 }
 
 } // namespace host

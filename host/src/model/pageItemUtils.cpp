@@ -184,4 +184,28 @@ ErrorCode setNonPrinting(const UIDList& items, bool nonPrinting) {
     return CmdUtils::ProcessCommand(cmd.get());
 }
 
+ErrorCode applyObjectStyle(const UIDList& items, UID style) {
+    auto cmd = createCommand(kCmd::kApplyObjectStyle);
+    if (cmd == nullptr) {
+        return kFailure;
+    }
+    cmd->SetItemList(items);
+    cmd->objectStyleData()->style = style;
+    return CmdUtils::ProcessCommand(cmd.get());
+}
+
+UIDRef newRectangle(const UIDRef& parent, const PMRect& bounds,
+                    INewPageItemCmdData::GraphicAttrType attrType) {
+    auto cmd = createCommand(kCmd::kNewRectangle);
+    if (cmd == nullptr || parent.GetDataBase() == nullptr) {
+        return UIDRef::gNull;
+    }
+    cmd->newPageItemData()->Set(parent, {bounds.LeftTop(), {bounds.right, bounds.bottom}},
+                                attrType);
+    if (CmdUtils::ProcessCommand(cmd.get()) != kSuccess || cmd->GetItemList().empty()) {
+        return UIDRef::gNull;
+    }
+    return cmd->GetItemList().GetRef(0);
+}
+
 } // namespace host

@@ -14,11 +14,17 @@ bool ILink::FileTime(const std::string& path, int64_t& seconds) {
 }
 
 ILink::ResourceState ILink::GetResourceState() const {
+    if (IsEmbedded()) {
+        return kAvailable;
+    }
     int64_t seconds = 0;
     return FileTime(path_, seconds) ? kAvailable : kMissing;
 }
 
 ILink::ResourceModificationState ILink::GetResourceModificationState() const {
+    if (IsEmbedded()) {
+        return kResourceUnmodified;
+    }
     int64_t seconds = 0;
     if (!FileTime(path_, seconds)) {
         return kResourceMissing;

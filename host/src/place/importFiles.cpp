@@ -261,6 +261,14 @@ ErrorCode readRasterImage(const fs::path& path, RasterImage& image, std::string&
     if (ErrorCode code = detail::readFileBytes(path, limits.maxFileBytes, bytes, why)) {
         return code;
     }
+    return readRasterImageBytes(std::move(bytes), path.filename().string(), image, why, limits);
+}
+
+ErrorCode readRasterImageBytes(std::string bytes, const std::string& name, RasterImage& image,
+                               std::string& why, const ImportLimits& limits) {
+    if (bytes.size() > limits.maxFileBytes) {
+        return bad(why, name + " is too large");
+    }
     RasterImage read;
     read.kind = sniffFileKind(std::string_view(bytes).substr(0, kSniffBytes));
     ErrorCode code = kBadFileFormat;
@@ -275,7 +283,7 @@ ErrorCode readRasterImage(const fs::path& path, RasterImage& image, std::string&
             code = decodeJPEG(std::move(bytes), read, limits, why);
         }
     } else {
-        why = path.filename().string() + " is no PNG or JPEG image";
+        why = name + " is no PNG or JPEG image";
     }
     if (code == kSuccess) {
         image = std::move(read);

@@ -1,5 +1,6 @@
 #include "host/placeUtils.h"
 
+#include "files/fileBytes.h"
 #include "host/Application.h"
 #include "host/CmdUtils.h"
 #include "host/Command.h"
@@ -212,6 +213,7 @@ ErrorCode reread(const UIDRef& link, const IDFile& file, bool keepPage) {
     ILink::FileTime(file.path(), mtime);
     l->SetResourcePath(file.path());
     l->SetImportTime(mtime);
+    l->SetEmbeddedBytes(std::nullopt); // the file it names now is what it shows
     graphic->SetNativeBounds(content.native);
     graphic->SetPDFPage(content.pdfPage);
     db->SetModified(true);
@@ -230,7 +232,49 @@ ErrorCode updateLink(const UIDRef& link) {
     if (l == nullptr) {
         return kInvalidItem;
     }
+    if (l->IsEmbedded()) {
+        return kSuccess; // the document holds the bytes; the file no longer matters
+    }
     return reread(link, IDFile(l->GetResourcePath()), true);
+}
+
+ErrorCode embedLink(const UIDRef& link, const ImportLimits& limits) {
+    IDataBase* db = link.GetDataBase();
+    auto* l = db == nullptr || !db->IsValid() ? nullptr : db->instantiate<ILink>(link.GetUID());
+    if (l == nullptr) {
+        return kInvalidItem;
+    }
+    if (l->IsEmbedded()) {
+        return kSuccess;
+    }
+    std::string bytes;
+    std::string why;
+    if (const ErrorCode err =
+            detail::readFileBytes(l->GetResourcePath(), limits.maxFileBytes, bytes, why)) {
+        return err;
+    }
+    l->SetEmbeddedBytes(std::move(bytes));
+    db->SetModified(true);
+    return kSuccess;
+}
+
+ErrorCode deleteLink(const UIDRef& link) {
+    IDataBase* db = link.GetDataBase();
+    const auto* l =
+        db == nullptr || !db->IsValid() ? nullptr : db->instantiate<ILink>(link.GetUID());
+    if (l == nullptr) {
+        return kInvalidItem;
+    }
+    if (auto* graphic = db->instantiate<IGraphicItem>(l->GetItemUID());
+        graphic != nullptr && graphic->GetLinkUID() == link.GetUID()) {
+        graphic->SetLinkUID(kInvalidUID);
+    }
+    if (IDocument* doc = db->document()) {
+        std::erase(doc->links(), link.GetUID());
+    }
+    db->remove(link.GetUID());
+    db->SetModified(true);
+    return kSuccess;
 }
 
 } // namespace host

@@ -72,6 +72,10 @@ ErrorCode linkTextFrames(const UIDRef& a, const UIDRef& b) {
     return run(kCmd::kLinkTextFrames, pair(a, b));
 }
 
+ErrorCode linkTextFrames(const UIDRef& a, const UIDRef& b, bool /*flag*/) {
+    return linkTextFrames(a, b);
+}
+
 ErrorCode setTextColumns(const UIDList& textFrames, int32_t columns, PMReal gutter) {
     TextFrameCmdData data;
     data.columns = columns;

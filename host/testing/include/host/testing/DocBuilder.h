@@ -24,6 +24,15 @@ public:
     DocBuilder& textFrame(const PMRect& rect, const std::u16string& text = u"");
     DocBuilder& graphicFrame(const PMRect& rect);
     DocBuilder& emptyFrame(const PMRect& rect);
+    // A line from the rectangle's top-left to its bottom-right corner, with the default stroke.
+    DocBuilder& lineFrame(const PMRect& rect);
+    // Imports the file into the last graphic frame at its native size; the frame stays the last
+    // item. Throws std::runtime_error when the file cannot be placed.
+    DocBuilder& image(const std::string& path);
+    // Groups the last `count` items (same parent); the group replaces them in items().
+    DocBuilder& group(int32_t count);
+    // An object style of this name in the workspace, made or found; it becomes the last style.
+    DocBuilder& objectStyle(const std::string& name);
     // A label on the last item.
     DocBuilder& label(const std::string& key, const std::u16string& text);
 
