@@ -112,9 +112,29 @@ void WorkbookBuilder::write(const std::filesystem::path& path) const {
     if (archive == nullptr) {
         throw std::runtime_error("cannot create " + path.string());
     }
+    // Content types as a spreadsheet application writes them, so other readers open the
+    // archive too.
+    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     std::string types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                        "<Default Extension=\"rels\" ContentType=\"application/"
+                        "vnd.openxmlformats-package.relationships+xml\"/>"
+                        "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+                        sml + "sheet.main+xml\"/>";
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) +
+                 ".xml\" ContentType=\"" + sml + "worksheet+xml\"/>";
+    }
+    if (haveStrings_) {
+        types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml +
+                 "sharedStrings+xml\"/>";
+    }
+    if (haveStyles_) {
+        types += "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/>";
+    }
+    types += "</Types>";
     add(archive, "[Content_Types].xml", types, false);
     add(archive, "_rels/.rels",
         std::string("<?xml version=\"1.0\"?><Relationships xmlns=\"") + kPackageRel +
