@@ -146,10 +146,20 @@ struct Relationship {
     std::string target;
 };
 
-pugi::xml_document parse(const std::string& member, const std::string& bytes) {
+// Parsed in the member's own buffer, which the document then owns: a worksheet is the largest
+// thing a workbook holds, and a copy of it would double the peak. A text of blanks alone is
+// kept where it is an element's only content ("<t> </t>").
+pugi::xml_document parse(const std::string& member, std::string bytes) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    void* buffer = pugi::get_memory_allocation_function()(bytes.size() + 1);
+    if (buffer == nullptr) {
+        fail(member + ": out of memory");
+    }
+    bytes.copy(static_cast<char*>(buffer), bytes.size());
+    const std::size_t size = bytes.size();
+    bytes = std::string();
+    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(
+        buffer, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) {
         fail(member + ": " + result.description());
     }
