@@ -92,4 +92,17 @@ TEST(TableVerb, ReadsAWorkbookSheet) {
     }
 }
 
+TEST(TableVerb, AWorkbookTheApplicationCannotOpenIsItsAlert) {
+    const auto dir = qvtest::makeTempDir();
+    ::setenv("LC_ALL", "C", 1);
+    qvtest::writeFile(dir / "broken.xlsx", "not a workbook");
+    const auto done = plat::runProcess(kTool, {"table", (dir / "broken.xlsx").string()});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->exitStatus, 1);
+    EXPECT_TRUE(done->standardOutput.empty());
+    EXPECT_NE(done->standardError.find("The spreadsheet application could not open the file."),
+              std::string::npos)
+        << done->standardError;
+}
+
 } // namespace

@@ -14,5 +14,7 @@ void setupToolEnvironment() {
     if (!error) {
         qv::setupCocoa(plat::Bundle::atPath(self.parent_path() / "qvtool.bundle"));
     }
+    // Alerts read as the user would read them, in the language of the environment.
+    qv::setupStrings(-1);
     plat::WorkbookApplication::install(plat::Workspace::shared());
 }
