@@ -2,6 +2,8 @@
 
 #include "datasource/DataSourceError.h"
 #include "datasource/delimitedText.h"
+#include "datasource/spreadsheetScripts.h"
+#include "datasource/workbookArchive.h"
 #include "foundation/alerts.h"
 #include "foundation/dictRecords.h"
 #include "foundation/log.h"
@@ -9,6 +11,8 @@
 #include "foundation/pathUtils.h"
 #include "foundation/strings.h"
 #include "foundation/textUtils.h"
+#include "foundation/workspaceUtils.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/XmlNode.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/json.h"
@@ -17,6 +21,7 @@
 #include "platform/core/xml.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -70,6 +75,19 @@ plat::FileTime modificationTime(const std::string& path) {
 
 bool isLater(const plat::FileTime& a, const plat::FileTime& b) {
     return std::tie(a.seconds, a.nanoseconds) > std::tie(b.seconds, b.nanoseconds);
+}
+
+// Workbooks are read from their archive, whatever the case of their extension.
+bool isWorkbookArchive(const std::string& path) {
+    const auto extension = pathExtension(path);
+    if (!extension || extension->size() != 4) {
+        return false;
+    }
+    std::string lower = *extension;
+    for (char& ch : lower) {
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    }
+    return lower == "xlsx";
 }
 
 std::string withDoubleQuotesEscaped(const std::string& text) {
@@ -728,11 +746,171 @@ void MyTabData::setupWithJSONData(const std::string& path) {
 
 void MyTabData::setupWithAppleScript(const std::string& bundleID, const plat::XmlNode& node,
                                      const std::string& path) {
-    // No spreadsheet application answers here yet: as when none is installed for the type.
-    static_cast<void>(bundleID);
-    static_cast<void>(node);
-    static_cast<void>(path);
-    msgBox("excelErr");
+    const std::string sheetsScript = node.firstChildElement("sheets").text();
+    const std::string stringsScript = node.firstChildElement("strings").text();
+    const auto application = appPathForBundleID(bundleID);
+    if (!application) {
+        msgBox("excelErr");
+        return;
+    }
+    // The host stays the active application while the spreadsheet opens the file.
+    const std::string name = std::filesystem::path(*application).stem().string();
+    if (!openDocWithApp(path, name, false)) {
+        msgBox("excelErr");
+        return;
+    }
+    const bool isWorkbook = isWorkbookArchive(path);
+    std::vector<std::string> names;
+    if (isWorkbook) {
+        names = sheetNamesOfWorkbook(path);
+    } else {
+        // The application may still be opening the file: ask again, a while apart, but not
+        // forever.
+        std::optional<std::vector<std::string>> answer;
+        for (int attempt = 1; attempt <= kSheetNameAttempts; ++attempt) {
+            answer = sheetNamesWithScript(path, sheetsScript);
+            if (answer) {
+                break;
+            }
+            if (attempt < kSheetNameAttempts) {
+                plat::RunLoop::main().advanceClock(kSheetNameRetrySeconds);
+            }
+        }
+        if (!answer) {
+            msgBox("excelErr");
+            return;
+        }
+        names = std::move(*answer);
+    }
+    sheets_ = names;
+    if (names.empty()) {
+        return;
+    }
+    if (!sheet_ || std::find(names.begin(), names.end(), *sheet_) == names.end()) {
+        sheet_ = names.front();
+    }
+    const std::string endCell = isWorkbook ? endCellOfSheet(path, *sheet_) : std::string();
+    setupWithStrings(runListScript(stringsScript, lastPathComponent(path, true), *sheet_, endCell));
+
+    // Trailing empty rows of the sheet are no records.
+    plat::Value records = rows();
+    while (records.size() > 0) {
+        const plat::Value& last = records.at(records.size() - 1);
+        const auto& entries = last.entries();
+        const bool hasValue = std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            const std::string* text = entry.second.asString();
+            return text != nullptr && !text->empty();
+        });
+        if (hasValue) {
+            break;
+        }
+        records.removeAt(records.size() - 1);
+    }
+    addPicturePaths(node);
+}
+
+void MyTabData::setupWithStrings(std::vector<std::vector<std::string>> lists) {
+    if (!lists.empty()) {
+        for (std::string& cell : lists.front()) {
+            std::erase_if(cell, [](char c) { return c == '\r' || c == '\n'; });
+        }
+    }
+    if (keyValues().isNil()) {
+        setupWithStrings1(lists);
+    } else {
+        setupWithStrings2(lists);
+    }
+}
+
+void MyTabData::setupWithStrings1(const std::vector<std::vector<std::string>>& lists) {
+    if (lists.empty()) {
+        return;
+    }
+    const std::vector<std::string>& header = lists.front();
+    if (header.size() > limits_.maxColumns) {
+        throw DataSourceError("the header has " + std::to_string(header.size()) +
+                              " columns, more than " + std::to_string(limits_.maxColumns));
+    }
+    plat::Value records = rows();
+    std::uint64_t cellCount = 0;
+    for (std::size_t i = 1; i < lists.size(); ++i) {
+        const std::vector<std::string>& cells = lists[i];
+        const std::size_t width = std::min(cells.size(), header.size());
+        cellCount += width;
+        if (cellCount > limits_.maxRecordCells) {
+            throw DataSourceError("the records hold more than " +
+                                  std::to_string(limits_.maxRecordCells) + " cells");
+        }
+        plat::Value record = plat::Value::dictionary();
+        for (std::size_t j = 0; j < width; ++j) {
+            if (!header[j].empty()) {
+                record.set(header[j], plat::Value(cells[j]));
+            }
+        }
+        records.append(std::move(record));
+    }
+    std::vector<std::string> keys;
+    for (const std::string& name : header) {
+        if (!name.empty()) {
+            keys.push_back(name);
+        }
+    }
+    keys_ = std::move(keys);
+}
+
+void MyTabData::setupWithStrings2(const std::vector<std::vector<std::string>>& lists) {
+    plat::Value kv = keyValues();
+    if (kv.isNil()) {
+        return;
+    }
+    kv.clear();
+    if (lists.empty() || lists.front().size() < 2) {
+        return;
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].size() < 2) {
+            throw DataSourceError("row " + std::to_string(i + 1) +
+                                  " has fewer than 2 cells: a key and its value are expected");
+        }
+        kv.set(lists[i][0], plat::Value(lists[i][1]));
+    }
+}
+
+void MyTabData::addPicturePaths(const plat::XmlNode& node) {
+    const std::string script = node.firstChildElement("picts").text();
+    if (script.empty() || !path_ || !sheet_) {
+        return;
+    }
+    const std::string& path = *path_;
+    const auto pairs = runListScript(script, lastPathComponent(path, true), *sheet_, "");
+    ImageFiles files;
+    const auto folder = picturesFolderFor(path);
+    std::string error;
+    if (!folder || !plat::createFolders(*folder, &error)) {
+        MyLog("\t####\tno pictures from %@: no folder for them %@", path, error);
+    } else if (const auto refusal = mediaRefusal(path, plat::WorkbookLimits{})) {
+        MyLog("\t####\tno pictures from %@: %@", path, *refusal);
+    } else if (unzipMedia(path, *folder) == 0) {
+        files.folder = *folder + "/xl/media";
+        EnumFolder(files.folder, collectImageFile, &files);
+    }
+    const plat::Value records = rows();
+    for (std::size_t n = 1; n <= pairs.size(); ++n) {
+        const std::vector<std::string>& pair = pairs[n - 1];
+        if (pair.size() != 2 || pair[0].empty()) {
+            continue;
+        }
+        const plat::Value picture = files.pictures.get("image" + std::to_string(n));
+        const std::string* picturePath = picture.asString();
+        if (picturePath == nullptr || !pathIsFile(*picturePath)) {
+            continue;
+        }
+        const std::int64_t index = integerWithString(pair[1]) - 2; // sheet row 2 is record 0
+        if (index < 0 || std::cmp_greater_equal(index, records.size())) {
+            continue;
+        }
+        records.at(static_cast<std::size_t>(index)).set(pair[0], picture);
+    }
 }
 
 } // namespace qv

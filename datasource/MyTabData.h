@@ -119,9 +119,29 @@ public:
     void setupWithXMLData(const std::string& path);
     void setupWithJSONData(const std::string& path);
 
-    // Spreadsheet files, read through the application of the bundle identifier.
+    // Spreadsheet files, read through the application of the bundle identifier: the file is
+    // opened in it and the scripts of the type's element (the data-type list) ask it for the
+    // sheet names, the cell texts of `sheet` and the picture cells. Raises DataSourceError on
+    // input past the limits; the load reports it.
     void setupWithAppleScript(const std::string& bundleID, const plat::XmlNode& node,
                               const std::string& path);
+    // The rows a script gave: the first names the columns (its line breaks removed), then
+    // setupWithStrings1, or setupWithStrings2 in key-value mode.
+    void setupWithStrings(std::vector<std::vector<std::string>> lists);
+    // Header and records: a record holds the cells of its row that have a named column.
+    void setupWithStrings1(const std::vector<std::vector<std::string>>& lists);
+    // Key-value mode: the first cell of each row maps to its second. A row of fewer than two
+    // cells raises DataSourceError (unless the first row is one: then nothing is read).
+    void setupWithStrings2(const std::vector<std::vector<std::string>>& lists);
+    // The picture pass: cells of picture columns get the paths of the workbook's pictures,
+    // unpacked into a folder of the workbook's own (the "picts" script of the element says
+    // which picture belongs to which record).
+    void addPicturePaths(const plat::XmlNode& node);
+
+    // How often, and how far apart on the run loop's clock, the sheet names are asked of an
+    // application that is still opening the file.
+    static constexpr int kSheetNameAttempts = 30;
+    static constexpr double kSheetNameRetrySeconds = 1.0;
 
     // Only create() makes tables; the key keeps the constructor usable by make_shared alone.
     class Key {

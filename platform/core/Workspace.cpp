@@ -1,6 +1,7 @@
 #include "platform/core/Workspace.h"
 
 #include "platform/core/childProcess.h"
+#include "platform/script/InProcessApplication.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -134,7 +135,11 @@ Workspace::runningApplicationPaths(std::string_view bundleIdentifier) const {
 bool Workspace::openFile(const std::string& path, const std::string& application, bool activate) {
     WorkspaceRequest request{WorkspaceRequest::Kind::kOpenFile, path, application, activate, false};
     if (const auto absolute = existingAbsolute(path)) {
-        request.succeeded = startOpener(*absolute);
+        if (const auto inProcess = inProcessApplicationNamed(application)) {
+            request.succeeded = inProcess->openFile(*absolute);
+        } else {
+            request.succeeded = startOpener(*absolute);
+        }
     }
     if (request.succeeded && activate && !application.empty()) {
         std::lock_guard lock(mutex_);
@@ -143,6 +148,32 @@ bool Workspace::openFile(const std::string& path, const std::string& application
     const bool ok = request.succeeded;
     record(std::move(request));
     return ok;
+}
+
+void Workspace::registerInProcessApplication(std::string bundleIdentifier, std::string name,
+                                             std::shared_ptr<InProcessApplication> application) {
+    registerApplication(bundleIdentifier, "/Applications/" + name + ".app");
+    std::lock_guard lock(mutex_);
+    inProcess_.insert_or_assign(std::move(bundleIdentifier),
+                                std::make_pair(std::move(name), std::move(application)));
+}
+
+std::shared_ptr<InProcessApplication>
+Workspace::inProcessApplication(std::string_view bundleIdentifier) const {
+    std::lock_guard lock(mutex_);
+    const auto it = inProcess_.find(bundleIdentifier);
+    return it == inProcess_.end() ? nullptr : it->second.second;
+}
+
+std::shared_ptr<InProcessApplication>
+Workspace::inProcessApplicationNamed(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [identifier, entry] : inProcess_) {
+        if (!name.empty() && entry.first == name) {
+            return entry.second;
+        }
+    }
+    return nullptr;
 }
 
 bool Workspace::openURL(const std::string& url) {

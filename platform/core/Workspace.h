@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace plat {
+
+class InProcessApplication;
 
 // One request made of the workspace, kept so tests and transcripts can see it.
 struct WorkspaceRequest {
@@ -51,6 +54,12 @@ public:
     // of its bundle path without the extension.
     void registerApplication(std::string bundleIdentifier, std::string bundlePath);
     std::optional<std::string> installedApplicationPath(std::string_view bundleIdentifier) const;
+    // An application that runs in this process: installed under "/Applications/NAME.app", and
+    // openFile hands it the files asked of it by that name instead of starting the opener.
+    void registerInProcessApplication(std::string bundleIdentifier, std::string name,
+                                      std::shared_ptr<InProcessApplication> application);
+    std::shared_ptr<InProcessApplication>
+    inProcessApplication(std::string_view bundleIdentifier) const;
     // Running applications, in launch order.
     void setApplicationRunning(std::string bundleIdentifier, std::string bundlePath, bool running);
     std::vector<std::string> runningApplicationPaths(std::string_view bundleIdentifier) const;
@@ -72,6 +81,7 @@ public:
 
 private:
     bool startOpener(const std::string& target);
+    std::shared_ptr<InProcessApplication> inProcessApplicationNamed(std::string_view name) const;
     void reapChildren();
     void record(WorkspaceRequest request);
 
@@ -80,6 +90,10 @@ private:
     std::map<std::string, std::string, std::less<>> extensions_;
     std::map<std::string, std::string, std::less<>> installed_;
     std::vector<std::pair<std::string, std::string>> running_;
+    // bundle identifier -> (name, application)
+    std::map<std::string, std::pair<std::string, std::shared_ptr<InProcessApplication>>,
+             std::less<>>
+        inProcess_;
     std::vector<WorkspaceRequest> requests_;
     std::vector<int> children_;
     std::string front_;

@@ -9,6 +9,7 @@ set(qv_header_check_folders
     platform/core qvplatform
     platform/ui qvplatform
     platform/pdf qvplatform
+    platform/script qvplatform
     host/include/host qvhost
     host/testing/include/host/testing qvhost_testing
     host/src qvhost_private

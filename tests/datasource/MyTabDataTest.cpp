@@ -599,12 +599,20 @@ TEST(MyTabDataResource, ListsTheDelimitedTextExtensions) {
     std::string error;
     const auto doc = plat::parseXmlFile(QV_SOURCE_DIR "/resources/MyTabData.xml", &error);
     ASSERT_TRUE(doc) << error;
+    // The delimited-text types are the elements without an application; the workbook types
+    // follow them.
     Keys names;
+    Keys workbooks;
     for (const auto& element : doc.rootElement().childElements()) {
+        if (element.firstChildElement("bundleID")) {
+            workbooks.push_back(element.name());
+            continue;
+        }
         names.push_back(element.name());
         EXPECT_FALSE(element.firstChildElement("bundleID"));
     }
     EXPECT_EQ(names, (Keys{"txt", "csv", "tab", "tsv", "text"}));
+    EXPECT_EQ(workbooks, (Keys{"xlsx", "XLSX", "xlsm"}));
 }
 
 } // namespace

@@ -61,9 +61,10 @@ TEST_F(DialogVerb, ProgressRunAndAMissingNib) {
     const auto missing = plat::runProcess(kTool, {"dialog", (dir / "None.nib").string()});
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->exitStatus, 0);
-    EXPECT_NE(
-        missing->standardOutput.find("alert [Error loading nib: %@]: Error loading nib: None"),
-        std::string::npos)
+    // qvtool loads the English string table: the alert shows its text for the key.
+    EXPECT_NE(missing->standardOutput.find(
+                  "alert [Error loading nib: %@]: Error loading the dialog \"None\"."),
+              std::string::npos)
         << missing->standardOutput;
     EXPECT_NE(missing->standardOutput.find("result 2\n"), std::string::npos);
 

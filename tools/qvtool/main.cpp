@@ -1,4 +1,5 @@
 #include "Verb.h"
+#include "environment.h"
 
 #include <cstdio>
 #include <exception>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
+        setupToolEnvironment();
         return verb->run(std::span<const std::string>(args).subspan(1));
     } catch (const VerbError& e) {
         std::fprintf(stderr, "qvtool %s: %s\n", verb->name.c_str(), e.message.c_str());

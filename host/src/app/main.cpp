@@ -3,6 +3,8 @@
 
 #include "host/Application.h"
 #include "host/PlugInManager.h"
+#include "platform/core/Workspace.h"
+#include "platform/script/WorkbookApplication.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     CLI::App cli{"quorvane - the page-layout host: opens, prints and exports documents"};
     cli.set_version_flag("--version", std::string("quorvane ") + QV_VERSION + " (host stand-in)");
     cli.require_subcommand(1);
+    // The spreadsheet application that reads workbooks for the data tables.
+    plat::WorkbookApplication::install(plat::Workspace::shared());
     const fs::path base = executableDir().parent_path();
     std::string plugIns = (base / "plugins").string();
     cli.add_option("--plugins", plugIns, "folder of the plug-in bundles")->capture_default_str();
