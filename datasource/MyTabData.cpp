@@ -132,21 +132,6 @@ plat::Value recordOfTexts(const plat::Value& object) {
     return plat::Value::dictionary(std::move(items));
 }
 
-// Every part between separators, the empty ones too: "a\r" gives "a" and "".
-std::vector<std::string_view> splitKeepingEmpty(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 std::string withLineEndsAsCR(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 1);
@@ -494,18 +479,18 @@ MyTabData::Text MyTabData::stringWithQuotedStrings(const std::string& text) {
         unified.push_back('\r');
     }
     // With the CR appended there are always two parts at least; the test is a guard only.
-    const std::vector<std::string_view> lines = splitKeepingEmpty(unified, '\r');
+    const std::vector<std::string_view> lines = componentsSeparatedByCharacter(unified, '\r');
     if (lines.size() < 2) {
         return std::nullopt;
     }
     std::string out(lines.front());
-    const std::size_t width = splitKeepingEmpty(lines.front(), '\t').size();
+    const std::size_t width = componentsSeparatedByCharacter(lines.front(), '\t').size();
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) {
             continue;
         }
-        const std::vector<std::string_view> cells = splitKeepingEmpty(line, '\t');
+        const std::vector<std::string_view> cells = componentsSeparatedByCharacter(line, '\t');
         if (cells.size() != width) {
             return std::nullopt;
         }

@@ -17,6 +17,21 @@ std::string stringByRemovingLineBreaks(std::string_view text) {
     return out;
 }
 
+std::vector<std::string_view> componentsSeparatedByCharacter(std::string_view text,
+                                                             char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
 std::size_t wstrlen(const char16_t* text) {
     if (text == nullptr) {
         return 0;

@@ -81,6 +81,9 @@ std::string stringWithPascalString(std::string_view pascal); // length byte, the
 
 std::string stringByTrimmingWhitespace(std::string_view text);
 std::string stringByRemovingLineBreaks(std::string_view text);
+// Every part between separators, the empty ones too, as the platform's split gives them: "a\r"
+// gives "a" and "", "" gives one empty part. The parts view into text.
+std::vector<std::string_view> componentsSeparatedByCharacter(std::string_view text, char separator);
 std::size_t wstrlen(const char16_t* text); // 0 for nullptr
 // Copies source up to its first NUL; returns the length copied.
 std::size_t wstrcpy(std::u16string& destination, std::u16string_view source);

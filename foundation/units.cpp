@@ -1,5 +1,6 @@
 #include "foundation/units.h"
 
+#include "foundation/textUtils.h"
 #include "platform/core/format.h"
 #include "platform/core/systemLog.h"
 #include "platform/core/utf.h"
@@ -63,20 +64,6 @@ float leadingNumber(std::string_view text) {
         return 0.0f;
     }
     return negative ? -value : value;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
 }
 
 const char* suffixFor(MyUnits unit) {
@@ -220,9 +207,9 @@ float floatWithString(const std::optional<std::string>& text, MyUnits unit) {
     std::string s = text.value_or("");
     std::replace(s.begin(), s.end(), ',', '.');
     float value = leadingNumber(s);
-    if (const auto plus = split(s, '+'); plus.size() == 2) {
+    if (const auto plus = componentsSeparatedByCharacter(s, '+'); plus.size() == 2) {
         value = leadingNumber(plus[0]) + leadingNumber(plus[1]);
-    } else if (const auto minus = split(s, '-'); minus.size() == 2) {
+    } else if (const auto minus = componentsSeparatedByCharacter(s, '-'); minus.size() == 2) {
         value = leadingNumber(minus[0]) - leadingNumber(minus[1]);
     }
     float divisor = scaleForUnit(unit);

@@ -1,5 +1,7 @@
 #include "foundation/dateStrings.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,31 +13,13 @@ namespace {
 
 using plat::DateStyle;
 
-// Sets an environment variable for the test's lifetime (unset when the value is nil).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // 2025-01-02 12:00:00 UTC.
 constexpr plat::Value::Date kSecondOfJanuary{1735819200};
 
 TEST(DateString, StylesInTwoLocales) {
-    ScopedEnv tz("TZ", "UTC");
-    ScopedEnv time("LC_TIME", nullptr);
-    ScopedEnv lang("LANG", nullptr);
+    qvtest::ScopedEnv tz("TZ", "UTC");
+    qvtest::ScopedEnv time("LC_TIME", nullptr);
+    qvtest::ScopedEnv lang("LANG", nullptr);
     struct Case {
         const char* locale;
         DateStyle style;
@@ -55,25 +39,25 @@ TEST(DateString, StylesInTwoLocales) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(static_cast<int>(c.style)));
-        ScopedEnv all("LC_ALL", c.locale);
+        qvtest::ScopedEnv all("LC_ALL", c.locale);
         EXPECT_EQ(qv::dateString(c.style, kSecondOfJanuary), c.text);
     }
 }
 
 TEST(DateString, LocalTimeZoneDecidesTheDay) {
-    ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+    qvtest::ScopedEnv all("LC_ALL", "de_DE.UTF-8");
     // 2025-01-02 23:30 UTC is already the 3rd in Berlin.
     const plat::Value::Date lateEvening{1735860600};
     {
-        ScopedEnv tz("TZ", "UTC");
+        qvtest::ScopedEnv tz("TZ", "UTC");
         EXPECT_EQ(qv::dateString(DateStyle::kMedium, lateEvening), "02.01.2025");
     }
-    ScopedEnv tz("TZ", "Europe/Berlin");
+    qvtest::ScopedEnv tz("TZ", "Europe/Berlin");
     EXPECT_EQ(qv::dateString(DateStyle::kMedium, lateEvening), "03.01.2025");
 }
 
 TEST(DateString, NilIsToday) {
-    ScopedEnv all("LC_ALL", "en_US.UTF-8");
+    qvtest::ScopedEnv all("LC_ALL", "en_US.UTF-8");
     const std::string before = qv::dateString(DateStyle::kFull, std::nullopt);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::string today =
@@ -85,8 +69,8 @@ TEST(DateString, NilIsToday) {
 }
 
 TEST(DateString, AddDateStringStoresTheText) {
-    ScopedEnv tz("TZ", "UTC");
-    ScopedEnv all("LC_ALL", "en_US.UTF-8");
+    qvtest::ScopedEnv tz("TZ", "UTC");
+    qvtest::ScopedEnv all("LC_ALL", "en_US.UTF-8");
     plat::Value dict = plat::Value::dictionary({{"inner", plat::Value::dictionary()}});
     qv::addDateString(dict, "date", kSecondOfJanuary, DateStyle::kLong);
     qv::addDateString(dict, "inner.day", kSecondOfJanuary, DateStyle::kShort);

@@ -1,5 +1,7 @@
 #include "platform/core/dateFormat.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,24 +9,6 @@
 #include <string>
 
 namespace {
-
-// Sets an environment variable for the test's lifetime (unset when the value is nil).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(DateFormat, LocaleComesFromLcAllLcTimeOrLang) {
     struct Case {
@@ -44,9 +28,9 @@ TEST(DateFormat, LocaleComesFromLcAllLcTimeOrLang) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ScopedEnv all("LC_ALL", c.all);
-        ScopedEnv time("LC_TIME", c.time);
-        ScopedEnv lang("LANG", c.lang);
+        qvtest::ScopedEnv all("LC_ALL", c.all);
+        qvtest::ScopedEnv time("LC_TIME", c.time);
+        qvtest::ScopedEnv lang("LANG", c.lang);
         EXPECT_EQ(plat::dateLocaleId(), c.locale);
     }
 }

@@ -1,10 +1,10 @@
 #include "platform/core/standardFolders.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,44 +13,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvScope() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(StandardFolders, FollowTheEnvironment) {
-    EnvScope home("HOME", "/home/someone");
+    qvtest::ScopedEnv home("HOME", "/home/someone");
     EXPECT_EQ(plat::documentsFolder(), "/home/someone/Documents");
     {
-        EnvScope config("XDG_CONFIG_HOME", "/cfg/");
+        qvtest::ScopedEnv config("XDG_CONFIG_HOME", "/cfg/");
         EXPECT_EQ(plat::applicationSupportFolder(), "/cfg");
     }
     {
-        EnvScope config("XDG_CONFIG_HOME", "relative");
+        qvtest::ScopedEnv config("XDG_CONFIG_HOME", "relative");
         EXPECT_EQ(plat::applicationSupportFolder(), "/home/someone/.config");
     }
 }
 
 TEST(StandardFolders, PrivateTemporaryFolderIsCreated0700) {
     const fs::path root = qvtest::makeTempDir();
-    EnvScope tmp("TMPDIR", root.string());
+    qvtest::ScopedEnv tmp("TMPDIR", root.string());
     std::string error;
     auto folder = plat::privateTemporaryFolder(&error);
     ASSERT_TRUE(folder) << error;
@@ -85,7 +63,7 @@ TEST(StandardFolders, PrivateTemporaryFolderRefusesAnotherOwnersFolder) {
         GTEST_SKIP() << "needs root to hand a folder to another user";
     }
     const fs::path root = qvtest::makeTempDir();
-    EnvScope tmp("TMPDIR", root.string());
+    qvtest::ScopedEnv tmp("TMPDIR", root.string());
     const fs::path planted = root / ("quorvane-" + std::to_string(::geteuid()));
     ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
