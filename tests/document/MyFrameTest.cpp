@@ -18,20 +18,7 @@ using host::UIDRef;
 using qv::MyFrame;
 using qv::Text;
 
-class MyFrameTest : public PageItemTest {
-protected:
-    void SetUp() override {
-        PageItemTest::SetUp();
-        qv::setLogging(true, true);
-        qv::setLogEchoSinkForTesting([this](std::string_view s) { logged_ += s; });
-    }
-    void TearDown() override {
-        qv::setLogging(false, false);
-        qv::setLogEchoSinkForTesting(nullptr);
-        PageItemTest::TearDown();
-    }
-    std::string logged_;
-};
+class MyFrameTest : public LoggedPageItemTest {};
 
 TEST_F(MyFrameTest, StringForKeyCutsLongTextsOnWholeCharacters) {
     b->pages(1).graphicFrame({0, 0, 10, 10});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/log.h"
 #include "host/testing/DocBuilder.h"
 #include "host/testing/hostState.h"
 #include "support/TestEnvironment.h"
@@ -51,4 +52,20 @@ protected:
 
     std::filesystem::path dir = qvtest::makeTempDir("items");
     std::optional<host::testing::DocBuilder> b;
+};
+
+// The same, with the log on and its lines collected in logged_.
+class LoggedPageItemTest : public PageItemTest {
+protected:
+    void SetUp() override {
+        PageItemTest::SetUp();
+        qv::setLogging(true, true);
+        qv::setLogEchoSinkForTesting([this](std::string_view s) { logged_ += s; });
+    }
+    void TearDown() override {
+        qv::setLogging(false, false);
+        qv::setLogEchoSinkForTesting(nullptr);
+        PageItemTest::TearDown();
+    }
+    std::string logged_;
 };

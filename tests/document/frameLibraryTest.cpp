@@ -35,18 +35,8 @@ using host::UIDList;
 using host::UIDRef;
 using qv::Text;
 
-class FrameLibraryTest : public PageItemTest {
+class FrameLibraryTest : public LoggedPageItemTest {
 protected:
-    void SetUp() override {
-        PageItemTest::SetUp();
-        qv::setLogging(true, true);
-        qv::setLogEchoSinkForTesting([this](std::string_view s) { logged_ += s; });
-    }
-    void TearDown() override {
-        qv::setLogging(false, false);
-        qv::setLogEchoSinkForTesting(nullptr);
-        PageItemTest::TearDown();
-    }
     host::GraphicAttributes& attrs(const UIDRef& item) {
         return b->db()->instantiate<host::ISplineItem>(item.GetUID())->attributes();
     }
@@ -75,7 +65,6 @@ protected:
         }
         return images;
     }
-    std::string logged_;
 };
 
 TEST_F(FrameLibraryTest, StrokeWidthTwoSetsSwatchWeightAndAlignment) {
