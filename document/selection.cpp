@@ -44,7 +44,8 @@ host::UIDRef selectedFrame() {
 
 plat::Value selectedFrames() {
     plat::Value uids = plat::Value::array();
-    for (const host::UID uid : getSelectedFrames().uids()) {
+    const host::UIDList list = getSelectedFrames();
+    for (const host::UID uid : list.uids()) {
         uids.append(plat::Value(uid));
     }
     return uids;
