@@ -4,6 +4,7 @@
 #include "foundation/prefsControls.h"
 #include "foundation/strings.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Workspace.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/plist.h"
 #include "platform/core/standardFolders.h"
@@ -262,6 +263,20 @@ TEST_F(Prefs, PathAndOpen) {
     auto& prefs = open();
     EXPECT_EQ(prefs.path(std::nullopt), file_.string());
     EXPECT_EQ(prefs.path(std::string("bak")), (folder_ / "Quorvane.bak").string());
+
+    auto& ws = plat::Workspace::shared();
+    ws.setOpener({});
+    ws.clearRequestsForTesting();
+    EXPECT_TRUE(prefs.open()) << "no file yet: its folder is revealed";
+    ASSERT_EQ(ws.requests().size(), 1u);
+    EXPECT_EQ(ws.requests()[0].kind, plat::WorkspaceRequest::Kind::kSelectFile);
+    EXPECT_EQ(ws.requests()[0].target, folder_.string());
+    ASSERT_TRUE(prefs.save());
+    ws.clearRequestsForTesting();
+    EXPECT_TRUE(prefs.open());
+    ASSERT_EQ(ws.requests().size(), 1u);
+    EXPECT_EQ(ws.requests()[0].kind, plat::WorkspaceRequest::Kind::kOpenFile);
+    EXPECT_EQ(ws.requests()[0].target, file_.string());
 }
 
 TEST_F(Prefs, WindowFramesKeepAMinimumSize) {
