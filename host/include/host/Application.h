@@ -19,6 +19,7 @@
 namespace host {
 
 class IDocument;
+class PlugInManager;
 
 // The workspace preferences the system reads.
 struct WorkspacePrefs {
@@ -75,6 +76,10 @@ public:
     PlugInList& plugInList() { return plugIns_; }
     ServiceRegistry& serviceRegistry() { return services_; }
     ActionManager& actionManager() { return actions_; }
+    // The loader whose plug-ins add their components onto host bosses (the selection's); null
+    // until the application or a test sets it. Not owned; the loader clears it when it goes.
+    PlugInManager* plugInManager() const { return plugInManager_; }
+    void setPlugInManager(PlugInManager* manager) { plugInManager_ = manager; }
 
     // PDF export: current preferences, page range and the preset list as read from a file.
     PDFExportSettings& pdfExportSettings() { return pdfExport_; }
@@ -124,6 +129,7 @@ private:
     IDataBase* appDB_ = nullptr; // registered; lives for the process
     std::vector<UIDRef> presetRefs_;
     bool synchronousExport_ = false;
+    PlugInManager* plugInManager_ = nullptr;
     UIDList placeGun_;
     UIDList scrap_;
 };

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "host/IPMUnknown.h"
 #include "host/UIDList.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace host {
+
+class SelectionBosses;
 
 // The selection of one layout window: either page items in selection order, or a text focus
 // (a story and a range; start = end for a caret). Holding one clears the other.
 class ISelectionManager {
 public:
-    explicit ISelectionManager(const UIDRef& doc) : doc_(doc) {}
+    explicit ISelectionManager(const UIDRef& doc);
+    // Shuts the concrete selection's extensions down.
+    ~ISelectionManager();
     ISelectionManager(const ISelectionManager&) = delete;
     ISelectionManager& operator=(const ISelectionManager&) = delete;
 
@@ -33,6 +40,17 @@ public:
     int32_t focusStart() const { return focusStart_; }
     int32_t focusEnd() const { return focusEnd_; }
 
+    // The integrator selection: the plug-ins' abstract suites by IID (a counted reference; null
+    // when none answers). Its bosses are made at the first query, with the add-ins of the
+    // plug-ins loaded then; the concrete selection's extensions get Startup then, Shutdown when
+    // this selection goes and SelectionChanged at every change.
+    IPMUnknown* QueryInterface(PMIID iid) const;
+    // The concrete selection bosses: this selection's, then the added ones. Not counted.
+    std::vector<IPMUnknown*> concreteSelections() const;
+    // One more concrete selection on the same document, integrated after this one's; the
+    // returned selection is set up by the test like a window's.
+    ISelectionManager& addConcreteSelectionForTesting();
+
     // Scrap suite: Cut moves the selected page items into the application's scrap database;
     // Paste copies the scrap onto the active context's spread and active layer at the same
     // spread coordinates and selects the copies.
@@ -42,6 +60,9 @@ public:
     ErrorCode Paste();
 
 private:
+    SelectionBosses& bosses() const;
+    void changed();
+
     UIDRef doc_;
     UIDList items_;
     int32_t option1_ = 0;
@@ -49,6 +70,8 @@ private:
     UIDRef focusStory_;
     int32_t focusStart_ = 0;
     int32_t focusEnd_ = 0;
+    mutable std::unique_ptr<SelectionBosses> bosses_;
+    std::vector<std::unique_ptr<ISelectionManager>> added_;
 };
 
 // The selection of the front window; null without a window.

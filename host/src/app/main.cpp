@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     loadPresets(base);
     host::Application& app = host::GetApplication();
     host::PlugInManager plugInManager(app.plugInList(), app.serviceRegistry(), app.actionManager());
+    app.setPlugInManager(&plugInManager);
     // No plug-ins folder: a host without plug-ins.
     std::error_code ec;
     if (fs::is_directory(plugIns, ec)) {

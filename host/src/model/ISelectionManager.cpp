@@ -5,13 +5,53 @@
 #include "host/IDocument.h"
 #include "host/ITextModel.h"
 #include "host/pageItemUtils.h"
+#include "model/selectionBosses.h"
 
 #include <algorithm>
 
 namespace host {
 
+ISelectionManager::ISelectionManager(const UIDRef& doc) : doc_(doc) {}
+
+ISelectionManager::~ISelectionManager() {
+    // The added selections go first: the integrator lists them.
+    added_.clear();
+    bosses_.reset();
+}
+
+SelectionBosses& ISelectionManager::bosses() const {
+    if (!bosses_) {
+        bosses_ = std::make_unique<SelectionBosses>(*this);
+    }
+    return *bosses_;
+}
+
+void ISelectionManager::changed() {
+    if (bosses_) {
+        bosses_->changed();
+    }
+}
+
+IPMUnknown* ISelectionManager::QueryInterface(PMIID iid) const {
+    return bosses().integrator()->QueryInterface(iid);
+}
+
+std::vector<IPMUnknown*> ISelectionManager::concreteSelections() const {
+    std::vector<IPMUnknown*> all{bosses().concrete()};
+    for (const auto& added : added_) {
+        all.push_back(added->bosses().concrete());
+    }
+    return all;
+}
+
+ISelectionManager& ISelectionManager::addConcreteSelectionForTesting() {
+    added_.push_back(std::make_unique<ISelectionManager>(doc_));
+    return *added_.back();
+}
+
 void ISelectionManager::DeselectAll() {
     items_ = UIDList(doc_.GetDataBase());
+    changed();
 }
 
 ErrorCode ISelectionManager::Select(const UIDList& items, int32_t option1, int32_t option2) {
@@ -43,6 +83,7 @@ ErrorCode ISelectionManager::Select(const UIDList& items, int32_t option1, int32
             }
         }
     }
+    changed();
     return kSuccess;
 }
 
@@ -59,6 +100,7 @@ ErrorCode ISelectionManager::SelectText(const UIDRef& story, int32_t start, int3
     focusEnd_ = std::clamp(end, focusStart_, length);
     focusStory_ = story;
     items_ = UIDList(db);
+    changed();
     return kSuccess;
 }
 

@@ -1,6 +1,7 @@
 #include "host/PlugInManager.h"
 
 #include "host/ActionManager.h"
+#include "host/Application.h"
 #include "host/IActionComponent.h"
 #include "host/IStartupShutdownService.h"
 #include "host/PlugInList.h"
@@ -86,6 +87,9 @@ PlugInManager::PlugInManager(PlugInList& plugIns, ServiceRegistry& services, Act
     : plugIns_(plugIns), services_(services), actions_(actions) {}
 
 PlugInManager::~PlugInManager() {
+    if (GetApplication().plugInManager() == this) {
+        GetApplication().setPlugInManager(nullptr);
+    }
     UnloadAll();
 }
 
