@@ -179,12 +179,8 @@ TEST(MyPDFDocEdits, ScaleToSizeGivesEachPageItsOwnCopyOfAnInheritedBox) {
     EXPECT_EQ(qvtest::qpdfCheck(dir / "out.pdf"), 0);
     const std::string info =
         qvtest::commandOutput("pdfinfo -box -f 1 -l 2 '" + (dir / "out.pdf").string() + "'");
-    EXPECT_NE(info.find("Page    1 size:  400 x 200 pts"),
-              std::string::npos)
-        << info;
-    EXPECT_NE(info.find("Page    2 size:  200 x 100 pts"),
-              std::string::npos)
-        << info;
+    EXPECT_NE(info.find("Page    1 size:  400 x 200 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  200 x 100 pts"), std::string::npos) << info;
 }
 
 TEST(MyPDFDocEdits, CropToTrimBoxChangesOnlyPagesWhoseCropDiffers) {
