@@ -4,6 +4,7 @@
 #include "pdf/MyPDFStream.h"
 #include "platform/core/Exception.h"
 #include "platform/pdf/Document.h"
+#include "platform/ui/imageEncoding.h"
 
 #include "commandOutput.h"
 #include "qpdfCheck.h"
@@ -103,6 +104,26 @@ TEST(PdfImaging, ImageStreamsTakeWholeByteRowsAndRefuseWhatTheyCannotBe) {
     auto jpeg = imageStream("/DeviceRGB", 8, 8, 8, "\xff\xd8\xff\xe0 broken jpeg");
     jpeg->setFilter("DCTDecode");
     EXPECT_FALSE(imageWithPDFStream(*jpeg));
+}
+
+TEST(PdfImaging, DctStreamsAreDecodedAsJpeg) {
+    auto bitmap = plat::Bitmap::create(6, 4, 8, plat::Bitmap::ColorSpace::kRGB, false);
+    ASSERT_TRUE(bitmap);
+    for (std::size_t i = 0; i < bitmap->data().size(); i += 3) {
+        bitmap->data()[i] = 255; // red
+    }
+    const auto jpeg = plat::jpegDataWithBitmap(*bitmap, 100);
+    ASSERT_TRUE(jpeg);
+    // The colour space and size entries are not needed: the JPEG data has its own.
+    auto stream = MyPDFStream::stream();
+    stream->setFilter("DCTDecode");
+    stream->setDataFormat(MyPDFStream::kJPEG);
+    stream->setData(std::string(jpeg->begin(), jpeg->end()));
+    const auto image = imageWithPDFStream(*stream);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (plat::Size{6, 4}));
+    EXPECT_GT(image->bitmap()->data()[0], 240);
+    EXPECT_LT(image->bitmap()->data()[1], 16);
 }
 
 TEST(PdfImaging, EightBitImagesEqualPdfimagesPixels) {
