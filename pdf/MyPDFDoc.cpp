@@ -136,7 +136,7 @@ void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
         fonts_.emplace();
     }
     pdfHeader_ = pdfHeaderWithPath(path_);
-    detail::PDFLoader(*this, *docRef_, limits).setupPDFObjects();
+    loadedCleanly_ = detail::PDFLoader(*this, *docRef_, limits).setupPDFObjects();
     docRef_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "pdf/MyPDFDictionary.h"
 #include "pdf/PDFReadLimits.h"
 
+#include "platform/core/geometry.h"
 #include "platform/pdf/Document.h"
 
 #include <cstdarg>
@@ -141,6 +142,39 @@ public:
     // The form of page index with the page's trim box as "TrimBox"; nothing past the last page.
     std::shared_ptr<MyPDFStream> formForPageNum(std::size_t index) const;
 
+    // Whole-document edits. They expect content streams that still hold decoded data.
+
+    // With two pages or more: drops the last page and rebuilds the root's Kids flat.
+    void deleteLastPage();
+    // With two pages or more: the root's Kids in reverse order and the object list rebuilt;
+    // pages keeps its order.
+    void revertPages();
+    // Prefixes the first content stream with "sx 0 0 sy 0 0 cm" and scales the page's boxes.
+    // Without content only the boxes scale; content that is not decoded (or no stream) leaves the
+    // page alone (logged), since text before encoded bytes would corrupt them.
+    void scalePage(const std::shared_ptr<MyPDFDictionary>& page, double byX, double byY);
+    void scaleDocByX(double byX, double byY);
+    void scaleDoc(double factor) { scaleDocByX(factor, factor); }
+    // Each page by the size over its trim box; a trim box without width or height is skipped.
+    void scaleDocToSize(const plat::Size& size);
+    // Crop and media box set to the trim box where the crop box differs from it.
+    void cropDocToTrimBox();
+    // count pages of the first page's media box (zero without pages) at pos; a negative pos
+    // appends. A count of 0 or less adds nothing.
+    void addEmptyPages(std::int64_t count, std::int64_t pos);
+    void addEmptyPages(std::int64_t count) { addEmptyPages(count, -1); }
+    // A Type1 font dictionary in MacRomanEncoding, attached to nothing.
+    static std::shared_ptr<MyPDFDictionary> addFont(const std::string& font,
+                                                    const std::string& pdfName);
+    // The colour-space containers met walking pages [location, location + length) (length 0: to
+    // the last page), each once, in the order first met. Nothing when location is negative or not
+    // below the page count.
+    std::optional<std::vector<std::shared_ptr<MyPDFObj>>>
+    colorSpacesForPageRange(std::int64_t location, std::int64_t length) const;
+
+    // True once a file at path was opened and read without an error.
+    bool loadedCleanly() const { return loadedCleanly_; }
+
 private:
     struct Output {
         std::string bytes;
@@ -172,6 +206,7 @@ private:
     std::optional<WeakList> colorSpaces_;
     std::optional<WeakList> fonts_;
     bool rebuildPDFObjs_ = false;
+    bool loadedCleanly_ = false;
     std::unique_ptr<plat::pdf::Document> docRef_;
 };
 

@@ -67,7 +67,8 @@ PDFLoader::~PDFLoader() {
     dropStreams();
 }
 
-void PDFLoader::setupPDFObjects() {
+bool PDFLoader::setupPDFObjects() {
+    bool clean = false;
     try {
         doc_.setInfo(pdfInfo());
         auto catalog = MyPDFDictionary::create();
@@ -81,6 +82,7 @@ void PDFLoader::setupPDFObjects() {
         doc_.rebuildObjectsList();
         decodeStreams();
         setupCustomObjs();
+        clean = true;
     } catch (const std::exception& e) {
         msgBox(e);
     } catch (...) {
@@ -92,6 +94,7 @@ void PDFLoader::setupPDFObjects() {
     objRefToObj_.clear();
     dropStreams();
     releaseUnheld(std::move(parentTargets_));
+    return clean;
 }
 
 void PDFLoader::dropStreams() {

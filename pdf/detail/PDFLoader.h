@@ -33,8 +33,8 @@ public:
     PDFLoader& operator=(const PDFLoader&) = delete;
 
     // The steps in order. An error in one is shown in an alert and skips the rest; the document
-    // keeps what was built.
-    void setupPDFObjects();
+    // keeps what was built. False after such an error.
+    bool setupPDFObjects();
 
 private:
     struct CacheEntry {

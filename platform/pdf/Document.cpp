@@ -4,8 +4,11 @@
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace plat::pdf {
@@ -16,6 +19,9 @@ struct DocumentState {
     std::shared_ptr<QPDF> qpdf;
     // processMemoryFile reads from here for the life of the document.
     std::string memory;
+    // Absolute path of an opened file; empty for memory.
+    std::string path;
+    std::optional<std::vector<QPDFObjectHandle>> pages;
 };
 
 } // namespace detail
@@ -48,6 +54,44 @@ bool hasCatalog(QPDF& qpdf, std::string* whyNot) {
         return false;
     }
     return true;
+}
+
+// Page-tree chains longer than this are damage, not structure.
+constexpr int kMaxInheritanceDepth = 256;
+
+std::optional<Rect> rectOf(QPDFObjectHandle box) {
+    if (!box.isArray() || box.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle n = box.getArrayItem(i);
+        if (!n.isNumber()) {
+            return std::nullopt;
+        }
+        v[i] = n.getNumericValue();
+    }
+    const double x0 = std::min(v[0], v[2]);
+    const double y0 = std::min(v[1], v[3]);
+    return Rect{{x0, y0}, {std::max(v[0], v[2]) - x0, std::max(v[1], v[3]) - y0}};
+}
+
+// The key's box on the page or, for inheritable keys, the nearest ancestor's.
+std::optional<Rect> boxOf(QPDFObjectHandle page, const char* key, bool inheritable) {
+    std::set<QPDFObjGen> seen;
+    for (int depth = 0; page.isDictionary() && depth < kMaxInheritanceDepth; ++depth) {
+        if (page.isIndirect() && !seen.insert(page.getObjGen()).second) {
+            break;
+        }
+        if (auto rect = rectOf(page.getKey(key))) {
+            return rect;
+        }
+        if (!inheritable) {
+            break;
+        }
+        page = page.getKey("/Parent");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -88,7 +132,12 @@ std::unique_ptr<Document> Document::open(const std::string& path, std::string* w
     // The empty password opens files that are encrypted without a user password.
     return parse(
         std::make_shared<detail::DocumentState>(),
-        [&path](detail::DocumentState& s) { s.qpdf->processFile(path.c_str(), ""); }, whyNot);
+        [&path](detail::DocumentState& s) {
+            s.qpdf->processFile(path.c_str(), "");
+            std::error_code ignored;
+            s.path = std::filesystem::absolute(path, ignored).lexically_normal().string();
+        },
+        whyNot);
 }
 
 std::unique_ptr<Document> Document::openData(std::string bytes, std::string* whyNot) {
@@ -124,6 +173,32 @@ Object Document::info() const {
 
 bool Document::isEncrypted() const {
     return state_->qpdf->isEncrypted();
+}
+
+std::size_t Document::pageCount() const {
+    if (!state_->pages) {
+        try {
+            state_->pages = state_->qpdf->getAllPages();
+        } catch (...) {
+            state_->pages.emplace();
+        }
+    }
+    return state_->pages->size();
+}
+
+std::optional<Page> Document::page(std::size_t index) const {
+    if (index >= pageCount()) {
+        return std::nullopt;
+    }
+    try {
+        const QPDFObjectHandle& node = state_->pages->at(index);
+        const Rect media = boxOf(node, "/MediaBox", true).value_or(Rect{{0, 0}, {612, 792}});
+        const Rect crop = boxOf(node, "/CropBox", true).value_or(media);
+        const Rect trim = boxOf(node, "/TrimBox", false).value_or(crop);
+        return Page(state_->path, index + 1, media, crop, trim);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 } // namespace plat::pdf

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/pdf/Object.h"
+#include "platform/pdf/Page.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat::pdf {
@@ -36,6 +38,11 @@ public:
     // Null when the file has no Info dictionary.
     Object info() const;
     bool isEncrypted() const;
+
+    // The page tree in document order (looping or broken trees as qpdf repairs them).
+    std::size_t pageCount() const;
+    // Nothing past the last page.
+    std::optional<Page> page(std::size_t index) const;
 
 private:
     template <typename Process>

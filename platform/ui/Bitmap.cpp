@@ -20,18 +20,19 @@ long colourComponents(Bitmap::ColorSpace colorSpace) {
 
 std::shared_ptr<Bitmap> Bitmap::create(long pixelsWide, long pixelsHigh, long bitsPerComponent,
                                        ColorSpace colorSpace, bool hasAlpha) {
-    if (pixelsWide < 1 || pixelsHigh < 1 || (bitsPerComponent != 8 && bitsPerComponent != 16)) {
+    if (pixelsWide < 1 || pixelsHigh < 1 ||
+        (bitsPerComponent != 1 && bitsPerComponent != 2 && bitsPerComponent != 4 &&
+         bitsPerComponent != 8 && bitsPerComponent != 16)) {
         return nullptr;
     }
     const auto samples =
         static_cast<std::size_t>(colourComponents(colorSpace) + (hasAlpha ? 1 : 0));
     const auto w = static_cast<std::size_t>(pixelsWide);
     const auto h = static_cast<std::size_t>(pixelsHigh);
-    const std::size_t sampleBytes = static_cast<std::size_t>(bitsPerComponent) / 8;
-    std::size_t row = 0;
+    std::size_t rowBits = 0;
     std::size_t total = 0;
-    if (__builtin_mul_overflow(w, samples * sampleBytes, &row) ||
-        __builtin_mul_overflow(row, h, &total) || total > kMaxBytes) {
+    if (__builtin_mul_overflow(w, samples * static_cast<std::size_t>(bitsPerComponent), &rowBits) ||
+        __builtin_mul_overflow(rowBits / 8 + 1, h, &total) || total > kMaxBytes) {
         return nullptr;
     }
     return std::make_shared<Bitmap>(Key{}, pixelsWide, pixelsHigh, bitsPerComponent, colorSpace,
@@ -40,7 +41,7 @@ std::shared_ptr<Bitmap> Bitmap::create(long pixelsWide, long pixelsHigh, long bi
 
 Bitmap::Bitmap(Key, long width, long height, long bits, ColorSpace colorSpace, bool alpha)
     : width_(width), height_(height), bits_(bits), colorSpace_(colorSpace), alpha_(alpha),
-      rowBytes_(width * (colourComponents(colorSpace) + (alpha ? 1 : 0)) * (bits / 8)),
+      rowBytes_((width * (colourComponents(colorSpace) + (alpha ? 1 : 0)) * bits + 7) / 8),
       data_(static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height), 0) {}
 
 long Bitmap::samplesPerPixel() const {

@@ -8,7 +8,8 @@
 namespace plat {
 
 // A bitmap image: pixels of gray, RGB or CMYK components, optionally with alpha after them,
-// rows of bytesPerRow bytes, top row first.
+// rows of bytesPerRow bytes, top row first. Samples below 8 bits are packed from the high bit
+// and every row ends on a byte; 16-bit samples are big-endian.
 class Bitmap {
 public:
     enum class ColorSpace { kGray, kRGB, kCMYK };
@@ -16,8 +17,8 @@ public:
     // Bitmaps bigger than this many bytes are refused (create answers nil).
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 28;
 
-    // A zeroed bitmap; nil for a side below 1, bits per component other than 8 or 16, or more
-    // than kMaxBytes.
+    // A zeroed bitmap; nil for a side below 1, bits per component other than 1, 2, 4, 8 or 16,
+    // or more than kMaxBytes.
     static std::shared_ptr<Bitmap> create(long pixelsWide, long pixelsHigh, long bitsPerComponent,
                                           ColorSpace colorSpace, bool hasAlpha);
 

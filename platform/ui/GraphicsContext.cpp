@@ -19,9 +19,18 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
-std::uint32_t sample(const Bitmap& bitmap, const std::uint8_t* pixel, long index) {
-    // 16-bit samples are stored big-endian, as the platform's bitmaps hold them.
-    return bitmap.bitsPerComponent() == 16 ? pixel[index * 2] : pixel[index];
+// Sample `index` of a row as 8 bits. 16-bit samples are stored big-endian, as the platform's
+// bitmaps hold them; samples below 8 bits are packed from the high bit.
+std::uint32_t sample(const Bitmap& bitmap, const std::uint8_t* row, long index) {
+    const long bits = bitmap.bitsPerComponent();
+    if (bits >= 8) {
+        return row[index * (bits / 8)];
+    }
+    const long bit = index * bits;
+    const std::uint32_t max = (1u << bits) - 1;
+    const std::uint32_t value =
+        (static_cast<std::uint32_t>(row[bit / 8]) >> (8 - bits - bit % 8)) & max;
+    return value * 255 / max;
 }
 
 // The bitmap as a premultiplied ARGB surface.
@@ -36,36 +45,35 @@ Surface surfaceFor(const Bitmap& bitmap) {
     unsigned char* out = cairo_image_surface_get_data(surface.get());
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
     const long samples = bitmap.samplesPerPixel();
-    const long bytesPerSample = bitmap.bitsPerComponent() / 8;
     for (long y = 0; y < bitmap.pixelsHigh(); ++y) {
         const std::uint8_t* row =
             bitmap.data().data() + static_cast<std::size_t>(y * bitmap.bytesPerRow());
         auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * stride);
         for (long x = 0; x < bitmap.pixelsWide(); ++x) {
-            const std::uint8_t* p = row + x * samples * bytesPerSample;
+            const long p = x * samples;
             std::uint32_t r = 0, g = 0, b = 0;
             long colour = 0;
             switch (bitmap.colorSpace()) {
             case Bitmap::ColorSpace::kGray:
-                r = g = b = sample(bitmap, p, 0);
+                r = g = b = sample(bitmap, row, p + 0);
                 colour = 1;
                 break;
             case Bitmap::ColorSpace::kRGB:
-                r = sample(bitmap, p, 0);
-                g = sample(bitmap, p, 1);
-                b = sample(bitmap, p, 2);
+                r = sample(bitmap, row, p + 0);
+                g = sample(bitmap, row, p + 1);
+                b = sample(bitmap, row, p + 2);
                 colour = 3;
                 break;
             case Bitmap::ColorSpace::kCMYK: {
-                const std::uint32_t k = 255 - sample(bitmap, p, 3);
-                r = (255 - sample(bitmap, p, 0)) * k / 255;
-                g = (255 - sample(bitmap, p, 1)) * k / 255;
-                b = (255 - sample(bitmap, p, 2)) * k / 255;
+                const std::uint32_t k = 255 - sample(bitmap, row, p + 3);
+                r = (255 - sample(bitmap, row, p + 0)) * k / 255;
+                g = (255 - sample(bitmap, row, p + 1)) * k / 255;
+                b = (255 - sample(bitmap, row, p + 2)) * k / 255;
                 colour = 4;
                 break;
             }
             }
-            const std::uint32_t a = bitmap.hasAlpha() ? sample(bitmap, p, colour) : 255;
+            const std::uint32_t a = bitmap.hasAlpha() ? sample(bitmap, row, p + colour) : 255;
             dst[x] = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
         }
     }

@@ -306,3 +306,41 @@ TEST_F(InterfaceUtils, DrawInRectScalesIntoTheCurrentContext) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InterfaceUtils, DrawInRectReadsPackedSamples) {
+    struct Row {
+        const char* label;
+        long bits;
+        plat::Bitmap::ColorSpace space;
+        std::vector<std::uint8_t> data; // two pixels
+    } rows[] = {
+        {"1-bit gray", 1, plat::Bitmap::ColorSpace::kGray, {0x80}},
+        {"2-bit gray", 2, plat::Bitmap::ColorSpace::kGray, {0xC0}},
+        {"4-bit RGB", 4, plat::Bitmap::ColorSpace::kRGB, {0xFF, 0xF0, 0x00}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto bitmap = plat::Bitmap::create(2, 1, row.bits, row.space, false);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_EQ(bitmap->data().size(), row.data.size());
+        bitmap->data() = row.data;
+        const auto image = qv::imageWithBitmap(bitmap.get());
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1);
+        cairo_t* cr = cairo_create(target);
+        {
+            plat::GraphicsContext context(cr);
+            qv::drawInRect(image.get(), {{0, 0}, {2, 1}});
+        }
+        cairo_surface_flush(target);
+        const auto* pixels =
+            reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(target));
+        EXPECT_EQ(pixels[0], 0xFFFFFFFFu); // white
+        EXPECT_EQ(pixels[1], 0xFF000000u); // black
+        cairo_destroy(cr);
+        cairo_surface_destroy(target);
+    }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "Verb.h"
+
+#include "pdf/pdfImaging.h"
+#include "platform/core/fileSystem.h"
+
+#include <charconv>
+
+namespace {
+
+int pdfJpeg(std::span<const std::string> args) {
+    if (args.size() != 3) {
+        throw VerbError{"expected three arguments: IN PAGE OUT"};
+    }
+    long page = 0;
+    const char* end = args[1].data() + args[1].size();
+    const auto [ptr, ec] = std::from_chars(args[1].data(), end, page);
+    if (ec != std::errc() || ptr != end || page < 0) {
+        throw VerbError{"PAGE must be a page number: " + args[1]};
+    }
+    const auto jpeg = qv::jpegDataWithPDFPage(args[0], page, nullptr);
+    if (!jpeg) {
+        throw VerbError{"cannot render page " + args[1] + " of " + args[0]};
+    }
+    if (!plat::writeFileAtomically(
+            args[2], std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))) {
+        throw VerbError{"cannot write " + args[2]};
+    }
+    return 0;
+}
+
+const VerbRegistrar kPdfJpeg{
+    {"pdf-jpeg", "pdf-jpeg IN PAGE OUT    write page PAGE of IN as a JPEG at 72 dpi", pdfJpeg}};
+
+} // namespace
