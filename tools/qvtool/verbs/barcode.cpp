@@ -3,20 +3,17 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/eanBarcodePage.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
 namespace {
 
 double pageLength(const std::string& text, const char* what) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0) {
+    const auto value = numberArgument<double>(text);
+    if (!value || *value <= 0) {
         throw VerbError{std::string(what) + " must be a positive number of points: " + text};
     }
-    return value;
+    return *value;
 }
 
 // The barcode program built beside qvtool.

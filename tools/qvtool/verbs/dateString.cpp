@@ -5,7 +5,6 @@
 
 #include "foundation/dateStrings.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -39,12 +38,11 @@ int runDateString(std::span<const std::string> args) {
     std::optional<plat::Value::Date> date;
     if (args.size() == 2) {
         const std::string& text = args[1];
-        double seconds = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)) {
+        const auto seconds = numberArgument<double>(text);
+        if (!seconds) {
             throw VerbError{"'" + text + "' is no number of seconds"};
         }
-        date = plat::Value::Date{seconds};
+        date = plat::Value::Date{*seconds};
     }
     std::puts(qv::dateString(*style, date).c_str());
     return 0;

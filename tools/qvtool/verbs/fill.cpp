@@ -13,7 +13,6 @@
 #include "merge/placeholderFill.h"
 #include "platform/core/utf.h"
 
-#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,13 +20,10 @@
 namespace {
 
 long parseRow(const std::string& text) {
-    long row = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, row);
-    if (ec != std::errc() || ptr != end) {
-        throw VerbError{"ROW must be an integer, not '" + text + "'"};
+    if (const auto row = numberArgument<long>(text)) {
+        return *row;
     }
-    return row;
+    throw VerbError{"ROW must be an integer, not '" + text + "'"};
 }
 
 int runFill(std::span<const std::string> args) {

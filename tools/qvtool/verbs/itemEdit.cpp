@@ -13,7 +13,6 @@
 #include "host/ISelectionManager.h"
 #include "host/documentFile.h"
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -27,23 +26,17 @@ using host::UIDList;
 using host::UIDRef;
 
 double number(const std::string& text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) {
-        throw VerbError{"a number was expected, not '" + text + "'"};
+    if (const auto value = numberArgument<double>(text)) {
+        return *value;
     }
-    return value;
+    throw VerbError{"a number was expected, not '" + text + "'"};
 }
 
 host::UID uidOf(const std::string& text) {
-    host::UID value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value == 0) {
-        throw VerbError{"a UID was expected, not '" + text + "'"};
+    if (const auto value = numberArgument<host::UID>(text); value && *value != 0) {
+        return *value;
     }
-    return value;
+    throw VerbError{"a UID was expected, not '" + text + "'"};
 }
 
 struct Edit {

@@ -3,28 +3,17 @@
 #include "pdf/MyPDFDoc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
-std::int64_t integer(const std::string& text, const char* what) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) {
-        throw VerbError{std::string(what) + " must be a whole number: " + text};
-    }
-    return value;
-}
-
 int pdfColorSpaces(std::span<const std::string> args) {
     if (args.empty() || args.size() > 3) {
         throw VerbError{"expected IN [LOCATION [LENGTH]]"};
     }
-    const std::int64_t location = args.size() > 1 ? integer(args[1], "LOCATION") : 0;
-    const std::int64_t length = args.size() > 2 ? integer(args[2], "LENGTH") : 0;
+    const std::int64_t location = args.size() > 1 ? integerArgument(args[1], "LOCATION") : 0;
+    const std::int64_t length = args.size() > 2 ? integerArgument(args[2], "LENGTH") : 0;
     std::error_code error;
     if (!std::filesystem::is_regular_file(args[0], error)) {
         throw VerbError{"cannot read " + args[0] + ": no such file"};

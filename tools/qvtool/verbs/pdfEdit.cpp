@@ -2,7 +2,6 @@
 
 #include "pdf/MyPDFDoc.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -11,23 +10,10 @@
 namespace {
 
 double number(const std::string& text, const char* what) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
-        throw VerbError{std::string(what) + " must be a number: " + text};
+    if (const auto value = numberArgument<double>(text)) {
+        return *value;
     }
-    return value;
-}
-
-std::int64_t integer(const std::string& text, const char* what) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) {
-        throw VerbError{std::string(what) + " must be a whole number: " + text};
-    }
-    return value;
+    throw VerbError{std::string(what) + " must be a number: " + text};
 }
 
 using Edit = std::function<void(qv::MyPDFDoc&)>;
@@ -70,11 +56,11 @@ std::vector<Edit> parseEdits(std::span<const std::string> args) {
             const plat::Size size{number(values[0], "W"), number(values[1], "H")};
             edits.emplace_back([size](qv::MyPDFDoc& doc) { doc.scaleDocToSize(size); });
         } else if (option == "--add-pages") {
-            const std::int64_t n = integer(take(i, 1)[0], "N");
+            const std::int64_t n = integerArgument(take(i, 1)[0], "N");
             std::int64_t pos = -1;
             if (i + 1 < args.size() && args[i + 1] == "--at") {
                 ++i;
-                pos = integer(take(i, 1)[0], "POS");
+                pos = integerArgument(take(i, 1)[0], "POS");
             }
             edits.emplace_back([n, pos](qv::MyPDFDoc& doc) { doc.addEmptyPages(n, pos); });
         } else {

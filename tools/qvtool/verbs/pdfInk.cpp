@@ -3,7 +3,6 @@
 #include "pdf/pdfImaging.h"
 #include "platform/pdf/Document.h"
 
-#include <charconv>
 #include <iostream>
 
 namespace {
@@ -17,13 +16,11 @@ int pdfInk(std::span<const std::string> args) {
     }
     std::uint32_t mask = 0;
     if (args.size() == 2) {
-        long page = 0;
-        const char* end = args[1].data() + args[1].size();
-        const auto [ptr, ec] = std::from_chars(args[1].data(), end, page);
-        if (ec != std::errc() || ptr != end || page < 1) {
+        const auto page = numberArgument<long>(args[1]);
+        if (!page || *page < 1) {
             throw VerbError{"PAGE must be a page number from 1: " + args[1]};
         }
-        mask = qv::cmykColorsForPDFPage(args[0], page);
+        mask = qv::cmykColorsForPDFPage(args[0], *page);
     } else {
         mask = qv::cmykColorsForPDFPath(args[0]);
     }

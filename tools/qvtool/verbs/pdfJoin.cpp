@@ -2,19 +2,15 @@
 
 #include "pdf/pdfJoin.h"
 
-#include <charconv>
 #include <vector>
 
 namespace {
 
 std::size_t groupSize(const std::string& text) {
-    std::size_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) {
-        throw VerbError{"--group needs a page count: " + text};
+    if (const auto value = numberArgument<std::size_t>(text)) {
+        return *value;
     }
-    return value;
+    throw VerbError{"--group needs a page count: " + text};
 }
 
 const VerbRegistrar kPdfJoin{

@@ -3,20 +3,17 @@
 #include "pdf/pdfImaging.h"
 #include "platform/core/fileSystem.h"
 
-#include <charconv>
-
 namespace {
 
 int pdfJpeg(std::span<const std::string> args) {
     if (args.size() != 3) {
         throw VerbError{"expected three arguments: IN PAGE OUT"};
     }
-    long page = 0;
-    const char* end = args[1].data() + args[1].size();
-    const auto [ptr, ec] = std::from_chars(args[1].data(), end, page);
-    if (ec != std::errc() || ptr != end || page < 0) {
+    const auto number = numberArgument<long>(args[1]);
+    if (!number || *number < 0) {
         throw VerbError{"PAGE must be a page number: " + args[1]};
     }
+    const long page = *number;
     const auto jpeg = qv::jpegDataWithPDFPage(args[0], page, nullptr);
     if (!jpeg) {
         throw VerbError{"cannot render page " + args[1] + " of " + args[0]};
