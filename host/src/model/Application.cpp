@@ -142,6 +142,11 @@ WorkspacePrefs* Application::workspacePrefs() {
     return testing::faults().noWorkspacePrefs ? nullptr : &workspacePrefs_;
 }
 
+const std::vector<std::u16string>* Application::printStyleList() {
+    WorkspacePrefs* prefs = workspacePrefs();
+    return prefs == nullptr || testing::faults().noPrintStyleList ? nullptr : &prefs->printStyles;
+}
+
 void Application::addDocument(IDataBase* db) {
     documents_.push_back(db);
 }
