@@ -4,18 +4,26 @@
 #include "document/MyFrame.h"
 #include "document/documents.h"
 #include "foundation/hostConversions.h"
+#include "foundation/log.h"
+#include "foundation/pathUtils.h"
 #include "host/Application.h"
+#include "host/ExecutionContextSession.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
 #include "host/IHierarchy.h"
 #include "host/IInlineWrapper.h"
+#include "host/ILibrary.h"
 #include "host/ILinkManager.h"
+#include "host/IUsedFontList.h"
+#include "host/InterfacePtr.h"
+
 #include "host/ISpread.h"
 #include "host/ISpreadLayer.h"
 #include "host/ITextModel.h"
 #include "host/Object.h"
 #include "host/PDFExportStyle.h"
+#include <limits>
 
 namespace qv {
 
@@ -330,6 +338,71 @@ bool EnumDocLayers(const UIDRef& doc, DocLayerCallback callback, void* context) 
 
 bool EnumDocLayers(IDocument* doc, DocLayerCallback callback, void* context) {
     return doc == nullptr || EnumDocLayers(doc->GetRef(), callback, context);
+}
+
+bool EnumFonts(IDocument* doc, FontCallback callback, void* context) {
+    const auto list = host::QueryUsedFontList(doc);
+    if (list == nullptr) {
+        return true;
+    }
+    IDataBase* db = doc->GetDataBase();
+    const int32_t count =
+        std::min<int32_t>(list->GetNumUsedFonts(), std::numeric_limits<int16_t>::max());
+    std::vector<UID> fonts;
+    for (int32_t i = 0; i < count; ++i) {
+        fonts.push_back(list->GetNthUsedFontUID(i));
+    }
+    for (UID font : fonts) {
+        if (!db->IsValid() || list->GetFont(font) == nullptr) {
+            continue;
+        }
+        if (!callback(db, list.get(), font, context)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EnumLibraries(LibraryCallback callback, void* context) {
+    if (host::GetExecutionContextSession() == nullptr) {
+        return true;
+    }
+    const host::InterfacePtr<host::IPMUnknown> provider(
+        host::GetApplication().serviceRegistry().QueryNthServiceProvider(host::kService::kLibrary,
+                                                                         0));
+    if (!provider) {
+        return true;
+    }
+    const host::InterfacePtr<host::ILibraryService> service(provider.get(),
+                                                            host::kIID::kLibraryService);
+    if (!service) {
+        return true;
+    }
+    const int32_t count = service->GetLibraryCount();
+    MyLog("libs: %d", count);
+    std::vector<host::ILibrary*> libraries;
+    for (int32_t i = 0; i < count; ++i) {
+        libraries.push_back(service->GetNthLibrary(i));
+    }
+    const auto stillOpen = [&service](const host::ILibrary* library) {
+        for (int32_t i = 0; i < service->GetLibraryCount(); ++i) {
+            if (service->GetNthLibrary(i) == library) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (host::ILibrary* library : libraries) {
+        // A callback may have closed it.
+        if (library == nullptr || !stillOpen(library)) {
+            continue;
+        }
+        const std::string name = lastPathComponent(stringWithPMString(library->GetName()), false);
+        if (!callback(library, name, context)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool EnumPDFStyles(StyleNameCallback callback, void* context) {

@@ -71,6 +71,10 @@ bool EnumLinks(const host::UIDRef& doc, BoxCallback callback, void* context);
 bool EnumDocLayers(const host::UIDRef& doc, DocLayerCallback callback, void* context);
 bool EnumDocLayers(host::IDocument* doc, DocLayerCallback callback, void* context);
 
+// The document's used fonts, at most 32767 (the count is 16-bit).
+bool EnumFonts(host::IDocument* doc, FontCallback callback, void* context);
+// The application's open libraries, each with its name without the file extension.
+bool EnumLibraries(LibraryCallback callback, void* context);
 // False without the application's preset list.
 bool EnumPDFStyles(StyleNameCallback callback, void* context);
 // False without the workspace's print-style list.

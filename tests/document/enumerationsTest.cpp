@@ -7,16 +7,23 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
+#include "host/IFont.h"
+#include "host/ILibrary.h"
 #include "host/IPage.h"
 #include "host/ISpread.h"
 #include "host/ITextModel.h"
+#include "host/IUsedFontList.h"
+#include "host/InterfacePtr.h"
+#include "host/ServiceRegistry.h"
 #include "host/UndoHistory.h"
+#include "host/documentFile.h"
 #include "host/pageItemUtils.h"
 #include "host/testing/DocBuilder.h"
 #include "host/testing/hostState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -252,6 +259,92 @@ TEST(WalkResults, AnchoredItemsComeWithTheirOwnIndexes) {
     EXPECT_EQ(seen.calls[0].second, model->ownedItems()[0].index);
     EXPECT_EQ(seen.calls[1].first, second);
     EXPECT_EQ(seen.calls[1].second, model->ownedItems()[1].index);
+    ht::resetHost();
+}
+
+} // namespace
+
+namespace {
+
+bool countFont(host::IDataBase*, host::IUsedFontList* list, UID uid, void* context) {
+    auto* seen = static_cast<std::vector<std::string>*>(context);
+    const host::IFont* f = list->GetFont(uid);
+    seen->push_back(f->GetFamily() + "/" + f->GetStyle());
+    return true;
+}
+
+bool libraryName(host::ILibrary*, const qv::Text& name, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(name.value_or("?"));
+    return true;
+}
+
+TEST(WalkResults, UsedFontsAreSavedAndOlderFilesGetThemAtRead) {
+    ht::resetHost();
+    const auto dir = qvtest::makeTempDir("fonts");
+    const std::string path = (dir / "fonts.qvdoc").string();
+    {
+        ht::DocBuilder b(false);
+        host::StyleAttributes bold;
+        bold.fontFamily = "DejaVu Sans";
+        bold.fontStyle = "Bold";
+        b.pages(1).paraStyle("Head", bold).charStyle("Strong", bold);
+        std::vector<std::string> seen;
+        EXPECT_TRUE(qv::EnumFonts(b.db()->document(), countFont, &seen));
+        EXPECT_EQ(seen, (std::vector<std::string>{"DejaVu Sans/Book", "DejaVu Sans/Bold"}));
+        ASSERT_EQ(host::writeDocumentFile(*b.db(), path), host::kSuccess);
+    }
+    // The same file without its list, as written before there was one.
+    std::string text;
+    {
+        std::ifstream in(path);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto json = nlohmann::json::parse(text);
+    for (auto& o : json["objects"]) {
+        o.erase("usedFonts");
+    }
+    std::ofstream(path) << json.dump();
+    const UIDRef opened = qv::openDoc2(path, false);
+    ASSERT_NE(opened, UIDRef::gNull);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(qv::EnumFonts(opened.GetDataBase()->document(), countFont, &seen));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(qv::EnumFonts(nullptr, countFont, &seen));
+    ht::resetHost();
+}
+
+TEST(WalkResults, LibrariesAndLinks) {
+    ht::resetHost();
+    const auto dir = qvtest::makeTempDir("libs");
+    const std::string lib = (dir / "Parts.qvlib").string();
+    std::ofstream(lib) << "";
+    const host::InterfacePtr<host::IPMUnknown> provider(
+        host::GetApplication().serviceRegistry().QueryNthServiceProvider(host::kService::kLibrary,
+                                                                         0));
+    ASSERT_TRUE(provider);
+    const host::InterfacePtr<host::ILibraryService> service(provider.get(),
+                                                            host::kIID::kLibraryService);
+    ASSERT_TRUE(service);
+    host::ILibrary* opened = nullptr;
+    ASSERT_EQ(service->OpenLibrary(lib, &opened), host::kSuccess);
+    EXPECT_EQ(service->OpenLibrary((dir / "missing.qvlib").string(), nullptr), host::kFileNotFound);
+    std::vector<std::string> names;
+    EXPECT_TRUE(qv::EnumLibraries(libraryName, &names));
+    EXPECT_EQ(names, (std::vector<std::string>{"Parts"}));
+    EXPECT_EQ(service->CloseLibrary(opened), host::kSuccess);
+    names.clear();
+    EXPECT_TRUE(qv::EnumLibraries(libraryName, &names));
+    EXPECT_TRUE(names.empty());
+
+    ht::DocBuilder b(false);
+    b.pages(1);
+    Visits links;
+    EXPECT_FALSE(qv::EnumLinks(static_cast<host::IDocument*>(nullptr), record, &links));
+    EXPECT_FALSE(qv::EnumLinks(UIDRef::gNull, record, &links));
+    EXPECT_TRUE(qv::EnumLinks(b.doc(), record, &links));
+    ht::faults().noLinkManager = true;
+    EXPECT_TRUE(qv::EnumLinks(b.db(), record, &links));
+    EXPECT_TRUE(links.uids.empty());
     ht::resetHost();
 }
 

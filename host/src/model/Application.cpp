@@ -5,6 +5,7 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/PDFExportStyle.h"
+#include "model/libraryService.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ Application::~Application() = default;
 void Application::registerHostServices() {
     services_.AddServiceProvider(kService::kExportProvider, kCmd::kPDFExportProvider,
                                  detail::makePDFExportProvider());
+    services_.AddServiceProvider(kService::kLibrary, 0x9802, detail::makeLibraryProvider());
 }
 
 PDFExportSettings* Application::pageRangePrefs() {

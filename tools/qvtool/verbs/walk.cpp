@@ -1,7 +1,9 @@
 // qvtool walk DOCUMENT WALK [ARG] [--front]: runs one walk over the document and prints one
 // JSON line per callback ({"uid":...} and what the walk hands over with it), then
-// {"result":true|false}. With --front the document is opened with a window and the walk is
-// given the empty reference, so the walks that fall back to the front document take it.
+// {"result":true|false}. WALK: boxes, boxes2, printable, spread N, stories, anchored, links,
+// layers, spread-layers N, pages, fonts, doc-layer NAME. With --front the document is opened with a
+// window and the walk is given the empty reference, so the walks that fall back to the front
+// document take it.
 
 #include "Verb.h"
 
@@ -12,9 +14,11 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
+#include "host/IFont.h"
 #include "host/ISpread.h"
 #include "host/ISpreadLayer.h"
 #include "host/ITextModel.h"
+#include "host/IUsedFontList.h"
 #include "host/UIDList.h"
 
 #include <charconv>
@@ -80,6 +84,12 @@ bool spreadLayer(host::ISpread*, host::ISpreadLayer* l, const qv::Text& name, vo
     return true;
 }
 
+bool font(host::IDataBase*, host::IUsedFontList* list, host::UID uid, void*) {
+    const host::IFont* f = list->GetFont(uid);
+    emit(json{{"uid", uid}, {"family", f->GetFamily()}, {"style", f->GetStyle()}});
+    return true;
+}
+
 bool page(const host::PMRect& r, void*) {
     emit(json{{"bounds", json::array({r.left, r.top, r.right, r.bottom})}});
     return true;
@@ -137,6 +147,8 @@ int runWalk(std::span<const std::string> args) {
         result = myDoc.enumSpreadLayers(integer(rest[2]), spreadLayer, nullptr);
     } else if (kind == "pages") {
         result = myDoc.enumPages(page, nullptr);
+    } else if (kind == "fonts") {
+        result = qv::EnumFonts(front ? nullptr : doc.GetDataBase()->document(), font, nullptr);
     } else if (kind == "doc-layer") {
         result = myDoc.enumDocLayer(rest[2], box, nullptr);
     } else {
@@ -151,7 +163,7 @@ int runWalk(std::span<const std::string> args) {
 const VerbRegistrar kWalk{{"walk",
                            "walk DOCUMENT WALK [ARG] [--front]  run one walk (boxes, boxes2, "
                            "printable, spread N, stories, anchored, links, layers, spread-layers "
-                           "N, pages, doc-layer NAME) and print one JSON line per callback",
+                           "N, pages, fonts, doc-layer NAME) and print one JSON line per callback",
                            runWalk}};
 
 } // namespace
