@@ -1,5 +1,7 @@
 #include "document/MyDoc.h"
 
+#include "document/detail/documentRefs.h"
+#include "document/detail/walks.h"
 #include "document/documents.h"
 #include "document/enumerations.h"
 #include "document/frameLibrary.h"

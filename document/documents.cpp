@@ -1,5 +1,7 @@
 #include "document/documents.h"
 
+#include "document/detail/documentRefs.h"
+
 #include "foundation/hostConversions.h"
 #include "foundation/pathUtils.h"
 #include "host/Application.h"
@@ -9,7 +11,6 @@
 #include "host/IDocument.h"
 #include "host/LayoutView.h"
 #include "host/Window.h"
-#include "platform/core/fileSystem.h"
 
 namespace qv {
 
@@ -30,14 +31,6 @@ UIDRef refOf(IDocument* doc) {
     return doc == nullptr ? UIDRef::gNull : doc->GetRef();
 }
 
-bool isFolder(const Text& path) {
-    if (!path) {
-        return false;
-    }
-    const auto info = plat::fileInfo(*path, false);
-    return info && info->kind == plat::FileKind::kFolder;
-}
-
 // The code a save left; a refusal without error leaves the cleared 0.
 int16_t globalCode() {
     return static_cast<int16_t>(host::GetGlobalErrorCode());
@@ -50,29 +43,6 @@ int16_t saveCopy(host::DocFileHandler& handler, const UIDRef& doc, const Text& p
 }
 
 } // namespace
-
-namespace detail {
-
-IDocument* documentOf(IDataBase* db) {
-    return db == nullptr || !db->IsValid() ? nullptr : db->document();
-}
-
-IDocument* documentOf(const UIDRef& ref) {
-    IDocument* doc = documentOf(ref.GetDataBase());
-    return doc != nullptr && doc->GetUID() == ref.GetUID() ? doc : nullptr;
-}
-
-bool removeFileOnly(const Text& path) {
-    if (!path || path->empty()) {
-        return true;
-    }
-    if (isFolder(path)) {
-        return false;
-    }
-    return removeFile(*path);
-}
-
-} // namespace detail
 
 IDocument* frontDoc() {
     return host::GetApplication().frontDocument();

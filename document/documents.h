@@ -62,13 +62,4 @@ void redrawDoc(host::IDocument* doc);
 void redrawDoc(host::IDataBase* db);
 void redrawDoc(const host::UIDRef& doc);
 
-namespace detail {
-// The document of an open database; null otherwise.
-host::IDocument* documentOf(host::IDataBase* db);
-// The reference as a document, only when it names the root document of an open database.
-host::IDocument* documentOf(const host::UIDRef& ref);
-// Removes a file or symbolic link at the path; a folder stays. True when nothing is left there.
-bool removeFileOnly(const Text& path);
-} // namespace detail
-
 } // namespace qv

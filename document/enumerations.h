@@ -92,14 +92,4 @@ void closeDocs();
 void redrawDocs();
 std::vector<std::string> layerNames(const host::UIDRef& doc);
 
-namespace detail {
-enum class LayerFilter { kAll, kPrintable };
-// The spread's layers 1.. of `layers` (a copy the caller took once), each spread layer's
-// children last to first; the spread is looked up again for every layer.
-bool walkSpread(host::IDataBase* db, host::UID spreadUID, const std::vector<host::UID>& layers,
-                LayerFilter filter, bool openGroups, BoxCallback callback, void* context);
-bool walkChildrenOf(host::IDataBase* db, host::UID node, bool openGroups, BoxCallback callback,
-                    void* context);
-} // namespace detail
-
 } // namespace qv

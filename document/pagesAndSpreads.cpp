@@ -1,6 +1,6 @@
 #include "document/pagesAndSpreads.h"
 
-#include "document/documents.h"
+#include "document/detail/documentRefs.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IPage.h"
