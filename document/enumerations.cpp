@@ -349,7 +349,9 @@ bool EnumPDFStyles(StyleNameCallback callback, void* context) {
 }
 
 bool EnumPrintStyles(StyleNameCallback callback, void* context) {
-    const std::vector<std::u16string>* list = host::GetApplication().printStyleList();
+    const std::vector<std::u16string>* list = host::GetExecutionContextSession() == nullptr
+                                                  ? nullptr
+                                                  : host::GetApplication().printStyleList();
     if (list == nullptr) {
         return false;
     }

@@ -77,7 +77,7 @@ bool EnumFonts(host::IDocument* doc, FontCallback callback, void* context);
 bool EnumLibraries(LibraryCallback callback, void* context);
 // False without the application's preset list.
 bool EnumPDFStyles(StyleNameCallback callback, void* context);
-// False without the workspace's print-style list.
+// False without the execution context or the workspace's print-style list.
 bool EnumPrintStyles(StyleNameCallback callback, void* context);
 
 // Built on the walks. A nil path matches no document.

@@ -34,8 +34,10 @@ bool walkChildren(IDataBase* db, UID node, bool openGroups, int depth, BoxCallba
         return false;
     }
     const std::vector<UID> children = object->hierarchy()->children();
+    // Hierarchy children exist; only a removal since the copy (by a callback) can take one away.
+    const uint64_t removals = db->GetRemovalCount();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!isOpen(db) || db->instantiate(*it) == nullptr) {
+        if (db->GetRemovalCount() != removals && (!isOpen(db) || db->instantiate(*it) == nullptr)) {
             continue;
         }
         if (openGroups && depth < kMaxGroupDepth && MyFrame(db, *it).isGroup()) {

@@ -228,6 +228,17 @@ TEST(WalkResults, WithoutDocumentsAndLists) {
             &stories));
         EXPECT_EQ(stories, 0);
     }
+    std::vector<std::string> names;
+    EXPECT_TRUE(qv::EnumPrintStyles(
+        [](const qv::Text& name, void* c) {
+            static_cast<std::vector<std::string>*>(c)->push_back(name.value_or(""));
+            return true;
+        },
+        &names));
+    EXPECT_EQ(names, (std::vector<std::string>{"kPrSt_DefaultName"}));
+    ht::faults().noExecutionContextSession = true;
+    EXPECT_FALSE(qv::EnumPrintStyles([](const qv::Text&, void*) { return true; }, nullptr));
+    ht::faults().noExecutionContextSession = false;
     ht::faults().noPresetList = true;
     EXPECT_FALSE(qv::EnumPDFStyles([](const qv::Text&, void*) { return true; }, nullptr));
     ht::faults().noPrintStyleList = true;
