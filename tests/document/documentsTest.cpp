@@ -97,6 +97,41 @@ TEST_F(DocumentsTest, CopiesAndTheFileAtThePath) {
     EXPECT_EQ(qv::getNumberOfDocs(), before - 1);
 }
 
+TEST_F(DocumentsTest, OpenByPathAndAMyDocOutlivingItsDocument) {
+    const std::string path = (dir / "Letter.qvdoc").string();
+    {
+        ht::DocBuilder b(false);
+        b.pages(2);
+        ASSERT_EQ(qv::saveDocAs(b.doc(), path), 0);
+        qv::closeDoc2(b.doc(), false);
+    }
+    EXPECT_EQ(qv::MyDoc::docWithPath((dir / "missing.qvdoc").string(), 0), nullptr);
+    EXPECT_EQ(qv::openDoc1((dir / "missing.qvdoc").string()), UIDRef::gNull);
+    const auto doc = qv::MyDoc::docWithPath(path, 0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->getName(false), "Letter");
+    EXPECT_EQ(doc->getPath(true), dir.string());
+    EXPECT_EQ(doc->getNumSpreads(), 2);
+    EXPECT_EQ(qv::frontDocRef(), doc->ref());
+    EXPECT_TRUE(qv::makeDocActive(doc->ref()));
+
+    const qv::MyDoc copy = *doc;
+    doc->close();
+    EXPECT_EQ(copy.document(), nullptr);
+    EXPECT_EQ(copy.getNumPages(), 0);
+    EXPECT_TRUE(copy.pageRange(1, 2).empty());
+    EXPECT_EQ(copy.getSpreadRef(0), UIDRef::gNull);
+
+    // closeDocIfOpen removes a file, never a folder.
+    const fs::path folder = dir / "folder.qvdoc";
+    fs::create_directory(folder);
+    qv::closeDocIfOpen(folder.string(), true);
+    EXPECT_TRUE(fs::is_directory(folder));
+    qv::closeDocIfOpen(path, true);
+    EXPECT_FALSE(fs::exists(path));
+    qv::closeDocIfOpen(std::nullopt, true);
+}
+
 TEST_F(DocumentsTest, OneHistoryStepForACommandSequence) {
     ht::DocBuilder b(true);
     b.pages(1).graphicFrame({0, 0, 10, 10}).graphicFrame({20, 0, 30, 10});
