@@ -12,6 +12,7 @@
 #include "host/ISpread.h"
 #include "host/IStyle.h"
 #include "host/ITextModel.h"
+#include "host/IUsedFontList.h"
 #include "host/IWorkspace.h"
 #include "host/pageItemUtils.h"
 #include "host/placeUtils.h"
@@ -208,6 +209,7 @@ UID DocBuilder::style(StyleKind kind, const std::string& name, const StyleAttrib
         uid = made->GetUID();
     }
     db()->instantiate<IStyle>(uid)->attributes() = attrs;
+    updateUsedFonts(*db());
     return uid;
 }
 

@@ -69,6 +69,8 @@ public:
 
     // Null when a fault switch withholds them.
     WorkspacePrefs* workspacePrefs();
+    // The workspace's print-style names; null when a fault switch withholds them.
+    const std::vector<std::u16string>* printStyleList();
     AppPrefs& appPrefs() { return appPrefs_; }
     UndoHistory& history() { return history_; }
 

@@ -35,6 +35,9 @@ public:
     static IDataBase* adopt(std::unique_ptr<IDataBase> db);
 
     bool IsValid() const { return valid_; }
+    // Rises with every removal, restore and the close: while it stands still, every object
+    // instantiated before is still there (walks check it instead of looking each object up).
+    uint64_t GetRemovalCount() const { return removals_; }
     UID GetRootUID() const { return root_; }
     void SetRootUID(UID uid) { root_ = uid; }
     IDocument* document() const;
@@ -90,6 +93,7 @@ private:
     UID next_ = 1;
     bool valid_ = true;
     bool modified_ = false;
+    uint64_t removals_ = 0;
     IDFile sysFile_;
     IDFile originalFile_;
 };

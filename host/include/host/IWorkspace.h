@@ -47,6 +47,10 @@ public:
     std::vector<std::u16string>& languages() { return languages_; }
     const std::vector<std::u16string>& languages() const { return languages_; }
 
+    // The used-font list: font objects (IFont), one per distinct font the styles name.
+    std::vector<UID>& usedFonts() { return usedFonts_; }
+    const std::vector<UID>& usedFonts() const { return usedFonts_; }
+
     double GetBaselineStart() const { return baselineStart_; }
     void SetBaselineStart(double start) { baselineStart_ = start; }
 
@@ -56,6 +60,7 @@ private:
     std::vector<UID> swatches_;
     std::vector<UID> strokeTypes_;
     std::vector<std::u16string> languages_;
+    std::vector<UID> usedFonts_;
     double baselineStart_ = 36;
 };
 

@@ -59,6 +59,7 @@ constexpr ClassID kFrameItem = 0x1010;
 constexpr ClassID kInlineWrapper = 0x1011;
 constexpr ClassID kGroup = 0x1012;
 constexpr ClassID kWorkspace = 0x1013;
+constexpr ClassID kFont = 0x1014;           // an entry of a document's used-font list
 constexpr ClassID kPDFExportStyle = 0x1020; // a PDF export preset in the application database
 constexpr ClassID kSplineItem = 0x6201;
 constexpr ClassID kMultiColumnItem = 0x263;

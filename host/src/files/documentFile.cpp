@@ -6,6 +6,7 @@
 #include "files/jsonRead.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
+#include "host/IFont.h"
 #include "host/IFrameItem.h"
 #include "host/IGraphicItem.h"
 #include "host/IGroupItem.h"
@@ -20,6 +21,7 @@
 #include "host/IStyle.h"
 #include "host/ISwatch.h"
 #include "host/ITextModel.h"
+#include "host/IUsedFontList.h"
 #include "host/IWorkspace.h"
 #include "platform/core/utf.h"
 #include "text/storyModel.h"
@@ -103,6 +105,10 @@ json objectJson(const Object& object) {
         }
         o["languages"] = languages;
         o["baselineStart"] = ws->GetBaselineStart();
+        o["usedFonts"] = ws->usedFonts();
+    } else if (const auto* font = dynamic_cast<const IFont*>(&object)) {
+        o["family"] = font->GetFamily();
+        o["style"] = font->GetStyle();
     } else if (const auto* style = dynamic_cast<const IStyle*>(&object)) {
         o["name"] = utf8(style->GetName());
         o["basedOn"] = style->GetBasedOn();
@@ -340,6 +346,7 @@ private:
     const DocumentFileLimits& limits_;
     IDataBase& db_;
     std::map<UID, std::vector<UID>> children_;
+    bool hasFontList_ = false; // written before documents kept one when false
 };
 
 std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
@@ -367,7 +374,18 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
             ws->languages().push_back(plat::toUtf16(textValue(v)));
         }
         ws->SetBaselineStart(real(o, "baselineStart"));
+        // Files written before the used-font list get it after reading.
+        if (o.contains("usedFonts")) {
+            ws->usedFonts() = uids(o, "usedFonts");
+            hasFontList_ = true;
+        }
         return ws;
+    }
+    case kClass::kFont: {
+        auto font = std::make_unique<IFont>();
+        font->SetFamily(text(o, "family"));
+        font->SetStyle(text(o, "style"));
+        return font;
     }
     case kClass::kCharStyle:
     case kClass::kParaStyle:
@@ -590,6 +608,9 @@ void Reader::read(const json& top) {
     db_.SetRootUID(root);
     checkHierarchy();
     checkReferences();
+    if (!hasFontList_) {
+        updateUsedFonts(db_);
+    }
 }
 
 void Reader::checkHierarchy() {
@@ -777,6 +798,10 @@ void Reader::checkReferences() {
     for (UID u : ws->strokeTypes()) {
         unique(u);
         as<IStrokeType>(u);
+    }
+    for (UID u : ws->usedFonts()) {
+        unique(u);
+        as<IFont>(u);
     }
     // Every object belongs somewhere the model knows and names only what exists.
     std::map<UID, int32_t> groupHeights;

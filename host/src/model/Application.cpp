@@ -5,6 +5,7 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/PDFExportStyle.h"
+#include "model/libraryService.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ Application::~Application() = default;
 void Application::registerHostServices() {
     services_.AddServiceProvider(kService::kExportProvider, kCmd::kPDFExportProvider,
                                  detail::makePDFExportProvider());
+    services_.AddServiceProvider(kService::kLibrary, 0x9802, detail::makeLibraryProvider());
 }
 
 PDFExportSettings* Application::pageRangePrefs() {
@@ -140,6 +142,11 @@ int32_t Application::invalidationCount(const IDataBase* db) const {
 
 WorkspacePrefs* Application::workspacePrefs() {
     return testing::faults().noWorkspacePrefs ? nullptr : &workspacePrefs_;
+}
+
+const std::vector<std::u16string>* Application::printStyleList() {
+    WorkspacePrefs* prefs = workspacePrefs();
+    return prefs == nullptr || testing::faults().noPrintStyleList ? nullptr : &prefs->printStyles;
 }
 
 void Application::addDocument(IDataBase* db) {

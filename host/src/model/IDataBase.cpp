@@ -90,6 +90,7 @@ Object* IDataBase::insert(std::unique_ptr<Object> object, UID uid) {
 }
 
 void IDataBase::remove(UID uid) {
+    ++removals_;
     objects_.erase(uid);
 }
 
@@ -107,6 +108,7 @@ void IDataBase::restoreState(const State& state) {
     if (!valid_) {
         return;
     }
+    ++removals_;
     objects_.clear();
     for (const auto& [uid, object] : state.objects) {
         auto copy = object->clone();
@@ -132,6 +134,7 @@ IDataBase* IDataBase::Snapshot() const {
 }
 
 void IDataBase::close() {
+    ++removals_;
     objects_.clear();
     valid_ = false;
     root_ = kInvalidUID;

@@ -18,6 +18,7 @@
 #include "host/IStyle.h"
 #include "host/ISwatch.h"
 #include "host/ITextModel.h"
+#include "host/IUsedFontList.h"
 #include "host/IWorkspace.h"
 
 #include <algorithm>
@@ -237,6 +238,7 @@ IDocument* buildNewDocument(IDataBase* db, const PMString& name) {
     first.name = PMString(u"Layer 1");
     doc->SetActiveLayer(newDocLayer(doc, first));
     newSpread(doc, -1, 1, 612, 792);
+    updateUsedFonts(*db);
     return doc;
 }
 

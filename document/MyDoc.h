@@ -1,0 +1,90 @@
+#pragma once
+
+#include "document/enumCallbacks.h"
+#include "foundation/textUtils.h"
+#include "host/Geometry.h"
+#include "host/UIDList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace host {
+class IDataBase;
+class IDocument;
+class IDocumentLayer;
+class ISpread;
+} // namespace host
+
+namespace qv {
+
+// A host document as a plain value: the document and its database, both borrowed, and the path
+// it was opened from. The document pointer is used only while the database is open, so a
+// MyDoc outliving its document answers like an empty one.
+class MyDoc {
+public:
+    MyDoc() = default;
+    explicit MyDoc(const host::UIDRef& ref);
+    // Null means the front document; with none either the MyDoc stays empty.
+    explicit MyDoc(host::IDocument* d);
+    MyDoc(const MyDoc&) = default;
+    MyDoc& operator=(const MyDoc&) = default;
+    ~MyDoc() = default;
+
+    void init();
+
+    // The front document; with none and `create`, a new document with a window.
+    static std::unique_ptr<MyDoc> frontDoc(bool create);
+    // The second argument is not read.
+    static std::unique_ptr<MyDoc> docWithPath(const Text& path, unsigned int);
+    // Opens the file with a window; the host's code.
+    int16_t open(const Text& path);
+
+    // Null once the document's database is closed.
+    host::IDocument* document() const;
+    host::IDataBase* dataBase() const;
+    host::UIDRef ref() const;
+    const Text& storedPath() const { return path_; }
+
+    Text getPath(bool folderOnly) const;
+    Text getName(bool withExtension) const;
+    int getNumPages() const;
+    int getNumSpreads() const;
+    int16_t save();
+    int16_t saveAs(const Text& path);
+    // Removes the file at the path first, whatever the handler then does.
+    int16_t saveACopy(const Text& path);
+    void close();
+    void redraw();
+    void setModified(bool flag);
+
+    // Walks.
+    bool enumSpreads(SpreadCallback callback, void* context) const;
+    bool enumSpread(host::ISpread* spread, BoxCallback callback, void* context) const;
+    bool enumBoxes(BoxCallback callback, void* context) const;
+    bool enumVisibleBoxes(BoxCallback callback, void* context) const;
+    bool enumSpreads(host::IDocumentLayer* layer, BoxCallback callback, void* context) const;
+    bool enumSpreads(const host::UIDRef& layer, BoxCallback callback, void* context) const;
+    bool enumDocLayer(const Text& layerName, BoxCallback callback, void* context) const;
+    bool enumStories(StoryCallback callback, void* context) const;
+    bool enumLinks(BoxCallback callback, void* context) const;
+    bool enumPages(PageCallback callback, void* context) const;
+    bool enumDocLayers(DocLayerCallback callback, void* context) const;
+    bool enumSpreadLayers(int spreadIndex, SpreadLayerCallback callback, void* context) const;
+    host::UIDList spreadList() const;
+    std::vector<std::string> picturePaths() const;
+
+    // Pages and spreads.
+    host::UIDRef getSpreadRef(int index) const;
+    host::UIDRef getPageRef(int index, host::UIDRef* spread, int* indexInSpread) const;
+    // Pages first..last counted from 1, inclusive, clamped to the document.
+    host::UIDList pageRange(int first, int last) const;
+    host::PMRect getSpreadBounds(int index, int* pageCount) const;
+
+private:
+    host::IDocument* doc_ = nullptr; // borrowed
+    host::IDataBase* db_ = nullptr;  // borrowed; databases outlive every reference to them
+    Text path_;
+};
+
+} // namespace qv
