@@ -71,6 +71,14 @@ bool EnumSpreads(IDocument* doc, SpreadCallback callback, void* context) {
     return doc == nullptr || EnumSpreads(doc->GetRef(), callback, context);
 }
 
+bool EnumHierarchy(host::IHierarchy* node, BoxCallback callback, void* context) {
+    if (node == nullptr) {
+        return false;
+    }
+    const UIDRef ref = node->GetRef();
+    return detail::walkChildrenOf(ref.GetDataBase(), ref.GetUID(), false, callback, context);
+}
+
 bool EnumHierarchy(host::Object* node, BoxCallback callback, void* context) {
     return node != nullptr &&
            detail::walkChildrenOf(node->GetDataBase(), node->GetUID(), false, callback, context);
@@ -78,6 +86,14 @@ bool EnumHierarchy(host::Object* node, BoxCallback callback, void* context) {
 
 bool EnumHierarchy(IDataBase* db, UID node, BoxCallback callback, void* context) {
     return detail::walkChildrenOf(db, node, false, callback, context);
+}
+
+bool EnumHierarchy2(host::IHierarchy* node, BoxCallback callback, void* context) {
+    if (node == nullptr) {
+        return false;
+    }
+    const UIDRef ref = node->GetRef();
+    return detail::walkChildrenOf(ref.GetDataBase(), ref.GetUID(), true, callback, context);
 }
 
 bool EnumHierarchy2(host::Object* node, BoxCallback callback, void* context) {

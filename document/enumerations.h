@@ -10,6 +10,7 @@
 namespace host {
 class IDataBase;
 class IDocument;
+class IHierarchy;
 class ISpread;
 class ITextModel;
 class Object;
@@ -28,9 +29,11 @@ bool EnumSpreads(const host::UIDRef& doc, SpreadCallback callback, void* context
 bool EnumSpreads(host::IDocument* doc, SpreadCallback callback, void* context);
 
 // Children of one node, last to first. False for a node without hierarchy.
+bool EnumHierarchy(host::IHierarchy* node, BoxCallback callback, void* context);
 bool EnumHierarchy(host::Object* node, BoxCallback callback, void* context);
 bool EnumHierarchy(host::IDataBase* db, host::UID node, BoxCallback callback, void* context);
 // The same with groups opened: their members come in the group's place, last first.
+bool EnumHierarchy2(host::IHierarchy* node, BoxCallback callback, void* context);
 bool EnumHierarchy2(host::Object* node, BoxCallback callback, void* context);
 bool EnumHierarchy2(host::IDataBase* db, host::UID node, BoxCallback callback, void* context);
 

@@ -8,6 +8,7 @@
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
 #include "host/IFont.h"
+#include "host/IHierarchy.h"
 #include "host/ILibrary.h"
 #include "host/IPage.h"
 #include "host/ISpread.h"
@@ -137,6 +138,21 @@ TEST_F(WalkTest, AGroupIsOneItemAndEnumSpread2OpensIt) {
     ASSERT_GE(opened.uids.size(), 2u);
     EXPECT_EQ(opened.uids[0], m2);
     EXPECT_EQ(opened.uids[1], m1);
+
+    // The forms by hierarchy interface walk the layer as the forms by reference do.
+    const UIDRef layerA = b->spreadLayer(0, "A");
+    host::IHierarchy* node = b->db()->instantiate(layerA.GetUID())->hierarchy();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetRef(), layerA);
+    Visits byNode, byRef, openedByNode, openedByRef;
+    EXPECT_TRUE(qv::EnumHierarchy(node, record, &byNode));
+    EXPECT_TRUE(qv::EnumHierarchy(b->db(), layerA.GetUID(), record, &byRef));
+    EXPECT_EQ(byNode.uids, byRef.uids);
+    EXPECT_EQ(byNode.uids.front(), group);
+    EXPECT_TRUE(qv::EnumHierarchy2(node, record, &openedByNode));
+    EXPECT_TRUE(qv::EnumHierarchy2(b->db(), layerA.GetUID(), record, &openedByRef));
+    EXPECT_EQ(openedByNode.uids, openedByRef.uids);
+    EXPECT_EQ(openedByNode.uids.front(), m2);
 }
 
 TEST_F(WalkTest, Results) {
@@ -156,8 +172,21 @@ TEST_F(WalkTest, Results) {
          false, 1},
         {"spread 0", [&](Visits& v) { return qv::EnumBoxes(doc, 0, record, &v); }, true, 0},
         {"spread 3 of 2", [&](Visits& v) { return qv::EnumBoxes(doc, 3, record, &v); }, true, 0},
-        {"null hierarchy", [&](Visits& v) { return qv::EnumHierarchy(nullptr, record, &v); }, false,
-         0},
+        {"null hierarchy",
+         [&](Visits& v) {
+             return qv::EnumHierarchy(static_cast<host::Object*>(nullptr), record, &v);
+         },
+         false, 0},
+        {"null hierarchy interface",
+         [&](Visits& v) {
+             return qv::EnumHierarchy(static_cast<host::IHierarchy*>(nullptr), record, &v);
+         },
+         false, 0},
+        {"null hierarchy interface, groups opened",
+         [&](Visits& v) {
+             return qv::EnumHierarchy2(static_cast<host::IHierarchy*>(nullptr), record, &v);
+         },
+         false, 0},
         {"empty reference walks the front document",
          [&](Visits& v) { return qv::EnumBoxes(UIDRef::gNull, record, &v); }, true, 12},
         {"spread reference that is no spread",

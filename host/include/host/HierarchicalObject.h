@@ -12,7 +12,12 @@ public:
     const IHierarchy* hierarchy() const { return &hierarchy_; }
 
 protected:
-    using Object::Object;
+    explicit HierarchicalObject(ClassID classID) : Object(classID) { hierarchy_.owner_ = this; }
+    // A clone's hierarchy belongs to the clone.
+    HierarchicalObject(const HierarchicalObject& other)
+        : Object(other), hierarchy_(other.hierarchy_) {
+        hierarchy_.owner_ = this;
+    }
 
 private:
     IHierarchy hierarchy_;

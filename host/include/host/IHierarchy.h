@@ -1,15 +1,21 @@
 #pragma once
 
 #include "host/Types.h"
+#include "host/UIDRef.h"
 
 #include <vector>
 
 namespace host {
 
+class Object;
+
 // Parent and ordered children of a layout object; child 0 is the bottom of the z-order.
 // Both sides of a link are kept in step by the model's attach and detach operations.
 class IHierarchy {
 public:
+    // The object whose hierarchy this is (its database and UID); gNull for a hierarchy of no
+    // object.
+    UIDRef GetRef() const;
     UID GetParentUID() const { return parent_; }
     int32_t GetChildCount() const { return static_cast<int32_t>(children_.size()); }
     // kInvalidUID when the index is out of range.
@@ -25,6 +31,8 @@ public:
     void clearChildren() { children_.clear(); }
 
 private:
+    friend class HierarchicalObject;
+    const Object* owner_ = nullptr; // the object that holds this hierarchy, set by it
     UID parent_ = kInvalidUID;
     std::vector<UID> children_;
 };

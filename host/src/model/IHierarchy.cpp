@@ -1,8 +1,14 @@
 #include "host/IHierarchy.h"
 
+#include "host/Object.h"
+
 #include <algorithm>
 
 namespace host {
+
+UIDRef IHierarchy::GetRef() const {
+    return owner_ != nullptr ? owner_->GetRef() : UIDRef::gNull;
+}
 
 UID IHierarchy::GetChildUID(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= children_.size()) {
