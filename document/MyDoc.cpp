@@ -118,21 +118,21 @@ int16_t MyDoc::open(const Text& path) {
     return 0;
 }
 
-IDocument* MyDoc::document() const {
+IDocument* MyDoc::doc() const {
     return db_ != nullptr && db_->IsValid() ? doc_ : nullptr;
 }
 
-IDataBase* MyDoc::dataBase() const {
+IDataBase* MyDoc::db() const {
     return db_;
 }
 
 UIDRef MyDoc::ref() const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     return d == nullptr ? UIDRef::gNull : d->GetRef();
 }
 
 Text MyDoc::getPath(bool folderOnly) const {
-    Text path = path_ ? path_ : pathForDoc(document());
+    Text path = path_ ? path_ : pathForDoc(doc());
     if (folderOnly && path) {
         path = folderOf(*path);
     }
@@ -145,12 +145,12 @@ Text MyDoc::getName(bool withExtension) const {
 }
 
 int MyDoc::getNumPages() const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     return d == nullptr ? 0 : static_cast<int>(d->pages().size());
 }
 
 int MyDoc::getNumSpreads() const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     return d == nullptr ? 0 : static_cast<int>(d->spreads().size());
 }
 
@@ -189,7 +189,7 @@ void MyDoc::close() {
 }
 
 void MyDoc::redraw() {
-    redrawDoc(document());
+    redrawDoc(doc());
 }
 
 void MyDoc::setModified(bool flag) {
@@ -203,7 +203,7 @@ bool MyDoc::enumSpreads(SpreadCallback callback, void* context) const {
 }
 
 bool MyDoc::enumSpread(host::ISpread* spread, BoxCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (spread == nullptr || d == nullptr) {
         return true;
     }
@@ -213,7 +213,7 @@ bool MyDoc::enumSpread(host::ISpread* spread, BoxCallback callback, void* contex
 }
 
 bool MyDoc::enumBoxes(BoxCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr) {
         return true;
     }
@@ -236,7 +236,7 @@ bool MyDoc::enumVisibleBoxes(BoxCallback callback, void* context) const {
 }
 
 bool MyDoc::enumSpreads(host::IDocumentLayer* layer, BoxCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr || layer == nullptr) {
         return true;
     }
@@ -264,7 +264,7 @@ bool MyDoc::enumSpreads(const UIDRef& layer, BoxCallback callback, void* context
 }
 
 bool MyDoc::enumDocLayer(const Text& layerName, BoxCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr || d->spreads().empty() || !layerName) {
         return true;
     }
@@ -306,15 +306,15 @@ bool MyDoc::enumDocLayer(const Text& layerName, BoxCallback callback, void* cont
 }
 
 bool MyDoc::enumStories(StoryCallback callback, void* context) const {
-    return EnumStories(document(), callback, context);
+    return EnumStories(doc(), callback, context);
 }
 
 bool MyDoc::enumLinks(BoxCallback callback, void* context) const {
-    return EnumLinks(document(), callback, context);
+    return EnumLinks(doc(), callback, context);
 }
 
 bool MyDoc::enumPages(PageCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr) {
         return true;
     }
@@ -339,7 +339,7 @@ bool MyDoc::enumDocLayers(DocLayerCallback callback, void* context) const {
 }
 
 bool MyDoc::enumSpreadLayers(int spreadIndex, SpreadLayerCallback callback, void* context) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr || spreadIndex < 0 ||
         static_cast<size_t>(spreadIndex) >= d->spreads().size()) {
         return true;
@@ -387,18 +387,18 @@ UIDList MyDoc::spreadList() const {
 
 std::vector<std::string> MyDoc::picturePaths() const {
     std::vector<std::string> paths;
-    if (document() != nullptr) {
+    if (doc() != nullptr) {
         enumLinks(appendPath, &paths);
     }
     return paths;
 }
 
 UIDRef MyDoc::getSpreadRef(int index) const {
-    return spreadRefForDoc(document(), index);
+    return spreadRefForDoc(doc(), index);
 }
 
 UIDRef MyDoc::getPageRef(int index, UIDRef* spread, int* indexInSpread) const {
-    IDocument* d = document();
+    IDocument* d = doc();
     if (d == nullptr) {
         return UIDRef::gNull;
     }
@@ -422,7 +422,7 @@ UIDRef MyDoc::getPageRef(int index, UIDRef* spread, int* indexInSpread) const {
 }
 
 UIDList MyDoc::pageRange(int first, int last) const {
-    const IDocument* d = document();
+    const IDocument* d = doc();
     if (d == nullptr) {
         return UIDList();
     }

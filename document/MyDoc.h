@@ -41,10 +41,11 @@ public:
     int16_t open(const Text& path);
 
     // Null once the document's database is closed.
-    host::IDocument* document() const;
-    host::IDataBase* dataBase() const;
+    host::IDocument* doc() const;
+    host::IDataBase* db() const;
     host::UIDRef ref() const;
-    const Text& storedPath() const { return path_; }
+    // The path stored at opening (nil when none); getPath asks the document.
+    const Text& path() const { return path_; }
 
     Text getPath(bool folderOnly) const;
     Text getName(bool withExtension) const;

@@ -130,7 +130,7 @@ bool EnumSpreadPrintable(host::ISpread* spread, BoxCallback callback, void* cont
 
 bool EnumBoxes(IDocument* doc, BoxCallback callback, void* context) {
     const MyDoc myDoc(doc);
-    return myDoc.document() == nullptr || myDoc.enumBoxes(callback, context);
+    return myDoc.doc() == nullptr || myDoc.enumBoxes(callback, context);
 }
 
 bool EnumBoxes(const UIDRef& doc, BoxCallback callback, void* context) {

@@ -42,7 +42,7 @@ TEST_F(DocumentsTest, CountsOfTheFrontDocument) {
     EXPECT_EQ(qv::pageCntForDoc(UIDRef::gNull), 0);
     EXPECT_EQ(qv::MyDoc::frontDoc(false), nullptr);
     const qv::MyDoc none(static_cast<host::IDocument*>(nullptr));
-    EXPECT_EQ(none.document(), nullptr);
+    EXPECT_EQ(none.doc(), nullptr);
     ht::DocBuilder b(true);
     b.pages(3);
     EXPECT_EQ(qv::pageCntForDoc(UIDRef::gNull), 3);
@@ -117,7 +117,7 @@ TEST_F(DocumentsTest, OpenByPathAndAMyDocOutlivingItsDocument) {
 
     const qv::MyDoc copy = *doc;
     doc->close();
-    EXPECT_EQ(copy.document(), nullptr);
+    EXPECT_EQ(copy.doc(), nullptr);
     EXPECT_EQ(copy.getNumPages(), 0);
     EXPECT_TRUE(copy.pageRange(1, 2).empty());
     EXPECT_EQ(copy.getSpreadRef(0), UIDRef::gNull);
