@@ -1,5 +1,7 @@
 #include "WorkbookBuilder.h"
 
+#include "platform/core/xml.h"
+
 #include <zip.h>
 
 #include <cstdlib>
@@ -13,29 +15,6 @@ namespace {
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kPackageRel = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 void add(zip_t* archive, const std::string& name, const std::string& bytes, bool isLink) {
     // libzip takes the bytes when the archive is written: keep them alive until then.
@@ -151,8 +130,8 @@ void WorkbookBuilder::write(const std::filesystem::path& path) const {
         std::string("<?xml version=\"1.0\"?><Relationships xmlns=\"") + kPackageRel + "\">";
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        book += "<sheet name=\"" + escape(sheets_[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" +
-                n + "\"/>";
+        book += "<sheet name=\"" + plat::escapeXml(sheets_[i].name) + "\" sheetId=\"" + n +
+                "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel +
                 "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     }
@@ -211,7 +190,7 @@ void WorkbookBuilder::write(const std::filesystem::path& path) const {
     if (haveStrings_) {
         std::string sst = std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + kMain + "\">";
         for (const auto& s : strings_) {
-            sst += "<si><t xml:space=\"preserve\">" + escape(s) + "</t></si>";
+            sst += "<si><t xml:space=\"preserve\">" + plat::escapeXml(s) + "</t></si>";
         }
         add(archive, "xl/sharedStrings.xml", sst + "</sst>", false);
     }
