@@ -5,6 +5,7 @@
 #include "document/documents.h"
 #include "document/enumerations.h"
 #include "foundation/pathUtils.h"
+#include "foundation/strings.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
@@ -344,6 +345,26 @@ TEST_F(ProductOpsTest, StoriesAndSpreads) {
     qv::deleteSpreads(host::UIDList(b->spread(1)));
     EXPECT_EQ(host::testing::commandCount(kCmd::kDeleteSpreads), 1);
     EXPECT_EQ(qv::spreadCntForDoc(b->doc()), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProductOpsBarcodePath, SetFromTheBundleResourceOnly) {
+    qv::gBundle.reset();
+    plat::Value dict = plat::Value::dictionary();
+    dict.set("barcode", plat::Value("kept"));
+    qv::setBarcodePath(dict);
+    EXPECT_EQ(dict.get("barcode").stringValue(), std::string("kept"));
+
+    const auto bundle = qvtest::makeTempDir("bundle");
+    std::filesystem::create_directories(bundle / "Resources");
+    std::ofstream(bundle / "Resources" / "barcode") << "#!/bin/sh\n";
+    qv::setupCocoa(plat::Bundle::atPath(bundle));
+    qv::setBarcodePath(dict);
+    qv::gBundle.reset();
+    EXPECT_EQ(dict.get("barcode").stringValue(), (bundle / "Resources" / "barcode").string());
 }
 
 } // namespace
