@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -122,6 +123,9 @@ void exchangeEntries(plat::Value& array, std::size_t first, std::size_t second, 
 plat::Value stringsForKey(const plat::Value& array, std::string_view key);
 plat::Value arrayWithIndexRange(plat::Range range);
 plat::Value arrayWithIndexSet(const std::set<std::size_t>& indexes);
+// The runs of consecutive indexes in ascending order; the block returns false to stop.
+void enumerateRangesInIndexSet(const std::set<std::size_t>& indexes,
+                               const std::function<bool(plat::Range)>& block);
 std::set<std::size_t> indexSetWithIndex(std::size_t index);
 // The distinct members that occur at least twice, each once, in order of first occurrence.
 plat::Value arrayWithDuplicates(const plat::Value& array);

@@ -54,6 +54,20 @@ plat::Value arrayWithIndexSet(const std::set<std::size_t>& indexes) {
     return values;
 }
 
+void enumerateRangesInIndexSet(const std::set<std::size_t>& indexes,
+                               const std::function<bool(plat::Range)>& block) {
+    auto it = indexes.begin();
+    while (it != indexes.end()) {
+        plat::Range range{*it, 1};
+        for (++it; it != indexes.end() && *it == range.location + range.length; ++it) {
+            ++range.length;
+        }
+        if (!block(range)) {
+            return;
+        }
+    }
+}
+
 std::set<std::size_t> indexSetWithIndex(std::size_t index) {
     return {index};
 }

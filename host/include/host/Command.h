@@ -38,6 +38,7 @@ public:
     virtual GeometryCmdData* geometryData() { return nullptr; }
     virtual INewPageItemCmdData* newPageItemData() { return nullptr; }
     virtual NewSpreadCmdData* newSpreadData() { return nullptr; }
+    virtual SpreadRefCmdData* spreadRefData() { return nullptr; }
     virtual NewLayerCmdData* newLayerData() { return nullptr; }
     virtual ActiveLayerCmdData* activeLayerData() { return nullptr; }
     virtual OpenFileCmdData* openFileData() { return nullptr; }

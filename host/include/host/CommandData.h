@@ -68,6 +68,14 @@ struct NewSpreadCmdData {
     PMReal pageHeight = 792;
 };
 
+// A further block of the new-spread command: how many spreads it adds, and a reference and a
+// flag the caller hands on, which the command keeps.
+struct SpreadRefCmdData {
+    int32_t spreadCount = 1;
+    UIDRef reference;
+    int32_t flag = 0;
+};
+
 struct NewLayerCmdData {
     UIDRef doc;
     PMString name;

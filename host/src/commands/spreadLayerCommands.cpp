@@ -17,6 +17,7 @@ namespace {
 
 // Most pages one new spread may hold.
 constexpr int32_t kMaxPagesPerSpread = 10;
+constexpr int32_t kMaxNewSpreads = 10000;
 
 IDocument* documentOf(const UIDRef& ref) {
     IDataBase* db = ref.GetDataBase();
@@ -37,6 +38,7 @@ class NewSpreadCmd : public Command {
 public:
     NewSpreadCmd() : Command(kCmd::kNewSpread, PMString(u"New spread")) {}
     NewSpreadCmdData* newSpreadData() override { return &data_; }
+    SpreadRefCmdData* spreadRefData() override { return &ref_; }
     IDataBase* GetTargetDataBase() override { return data_.doc.GetDataBase(); }
 
 protected:
@@ -49,17 +51,26 @@ protected:
             !(data_.pageHeight > 0)) {
             return kOutOfRange;
         }
-        const UID spread =
-            newSpread(doc, data_.position, data_.pageCount, data_.pageWidth, data_.pageHeight);
-        if (spread == kInvalidUID) {
-            return kFailure;
+        if (ref_.spreadCount < 1 || ref_.spreadCount > kMaxNewSpreads) {
+            return kOutOfRange;
         }
-        setMade(UIDList(UIDRef(doc->GetDataBase(), spread)));
+        UIDList made(doc->GetDataBase());
+        for (int32_t i = 0; i < ref_.spreadCount; ++i) {
+            const int32_t position = data_.position < 0 ? -1 : data_.position + i;
+            const UID spread =
+                newSpread(doc, position, data_.pageCount, data_.pageWidth, data_.pageHeight);
+            if (spread == kInvalidUID) {
+                return kFailure;
+            }
+            made.Append(spread);
+        }
+        setMade(std::move(made));
         return kSuccess;
     }
 
 private:
     NewSpreadCmdData data_;
+    SpreadRefCmdData ref_;
 };
 
 class DeleteSpreadsCmd : public Command {
