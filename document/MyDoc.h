@@ -95,6 +95,12 @@ public:
     // Shows the layer when hidden and makes it the active one; failures beep.
     void activateLayer(const Text& name) const;
 
+    // Styles and swatches of the document's workspace.
+    host::UID getParaStyle(const Text& name) const;
+    host::UID getCharStyle(const Text& name) const;
+    // The stock swatch numbered which (0 None, 1 Paper, 2 Black, 3 Registration); 0 when missing.
+    host::UID stockColorUID(int which) const;
+
 private:
     host::IDocument* doc_ = nullptr; // borrowed
     host::IDataBase* db_ = nullptr;  // borrowed; databases outlive every reference to them
