@@ -5,6 +5,7 @@
 #include "foundation/hostConversions.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/IStyle.h"
 #include "host/IWorkspace.h"
 
 #include <optional>
@@ -66,6 +67,22 @@ UID getTableStyle(host::IDataBase* db, const Text& name) {
 
 UID getCellStyle(host::IDataBase* db, const Text& name) {
     return getStyle(db, kCellStyleManagerIID, name);
+}
+
+std::vector<std::string> objectStyles(host::IDocument* doc) {
+    std::vector<std::string> names;
+    host::IDataBase* db = doc == nullptr ? nullptr : doc->GetDataBase();
+    const host::IWorkspace* ws = workspaceOf(db);
+    if (ws == nullptr) {
+        return names;
+    }
+    for (UID uid : ws->styles(StyleKind::kObject)) {
+        const auto* style = db->instantiate<host::IStyle>(uid);
+        if (style != nullptr && !style->isGroup()) {
+            names.push_back(stringWithPMString(style->GetName()));
+        }
+    }
+    return names;
 }
 
 bool isNoneColor(host::IDataBase* db, UID swatch) {

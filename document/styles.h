@@ -4,9 +4,12 @@
 #include "host/Types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace host {
 class IDataBase;
+class IDocument;
 } // namespace host
 
 // Named document resources by lookup: styles through their managers' interface IDs, and the
@@ -24,6 +27,8 @@ host::UID getParaStyle(host::IDataBase* db, const Text& name);
 host::UID getCharStyle(host::IDataBase* db, const Text& name);
 host::UID getTableStyle(host::IDataBase* db, const Text& name);
 host::UID getCellStyle(host::IDataBase* db, const Text& name);
+// Names of the top-level object styles in order; styles inside groups are not listed.
+std::vector<std::string> objectStyles(host::IDocument* doc);
 bool isNoneColor(host::IDataBase* db, host::UID swatch);
 bool isBlackColor(host::IDataBase* db, host::UID swatch);
 

@@ -41,6 +41,15 @@ TEST_F(StylesTest, OnlyTheFourManagersFindStyles) {
     EXPECT_EQ(qv::getCellStyle(db(), std::nullopt), host::kInvalidUID);
 }
 
+TEST_F(StylesTest, ObjectStylesInOrder) {
+    b->objectStyle("Frame A").objectStyle("Frame B");
+    const std::vector<std::string> names = qv::objectStyles(qv::MyDoc(b->doc()).doc());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "Frame A");
+    EXPECT_EQ(names.back(), "Frame B");
+    EXPECT_TRUE(qv::objectStyles(nullptr).empty());
+}
+
 TEST_F(StylesTest, StockSwatches) {
     const qv::MyDoc my(b->doc());
     const host::UID black = my.stockColorUID(2);
