@@ -82,6 +82,25 @@ public:
     host::UIDList pageRange(int first, int last) const;
     host::PMRect getSpreadBounds(int index, int* pageCount) const;
 
+    // Layers.
+    host::UID docLayerByName(const Text& name, bool create) const;
+    host::UIDRef getLayer(const Text& name) const;
+    host::UID createDocLayer(const Text& name, bool a, bool b, bool c) const;
+    void removeLayer(const Text& name) const;
+    // The layer's spread layer on the first spread; empty (and logged) for an unknown name.
+    host::UIDRef getSpreadLayer(const Text& name) const;
+    // Copies the source layer's page items of the first spread onto the target layer; -1 when
+    // either is missing, else the host's code.
+    int duplicateLayer(const Text& source, const Text& target) const;
+    // Shows the layer when hidden and makes it the active one; failures beep.
+    void activateLayer(const Text& name) const;
+
+    // Styles and swatches of the document's workspace.
+    host::UID getParaStyle(const Text& name) const;
+    host::UID getCharStyle(const Text& name) const;
+    // The stock swatch numbered which (0 None, 1 Paper, 2 Black, 3 Registration); 0 when missing.
+    host::UID stockColorUID(int which) const;
+
 private:
     host::IDocument* doc_ = nullptr; // borrowed
     host::IDataBase* db_ = nullptr;  // borrowed; databases outlive every reference to them

@@ -83,6 +83,24 @@ struct NewLayerCmdData {
     bool locked = false;
     bool printable = true;
     int32_t position = -1; // index in the layer list (from 1); -1 appends
+    // Values the SDK hands over and this host keeps without reading.
+    int32_t kept[6] = {};
+    // In the SDK's order: visible, locked, five kept values; printable and the last kept value
+    // are set on their own.
+    void Set(const UIDRef& document, PMString layerName, bool isVisible, bool isLocked, int32_t v1,
+             int32_t v2, int32_t v3, int32_t v4, int32_t v5) {
+        doc = document;
+        name = std::move(layerName);
+        visible = isVisible;
+        locked = isLocked;
+        kept[0] = v1;
+        kept[1] = v2;
+        kept[2] = v3;
+        kept[3] = v4;
+        kept[4] = v5;
+    }
+    void SetPrintable(bool isPrintable) { printable = isPrintable; }
+    void SetNextValue(int32_t value) { kept[5] = value; }
 };
 
 struct ActiveLayerCmdData {
