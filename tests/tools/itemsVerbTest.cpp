@@ -6,6 +6,8 @@
 #include "platform/core/childProcess.h"
 #include "support/TestEnvironment.h"
 
+#include "toolRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,21 +19,12 @@
 
 namespace {
 
+using tooltest::qvtool;
+using tooltest::ToolRun;
+
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(QV_BIN_DIR) + "/qvtool";
 const std::string kLetter = std::string(QV_SOURCE_DIR) + "/examples/letter/letter.qvdoc";
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun qvtool(const std::vector<std::string>& args) {
-    const auto done = plat::runProcess(kTool, args);
-    return done ? ToolRun{done->exitStatus, done->standardOutput, done->standardError} : ToolRun{};
-}
 
 // Two threaded text frames (the second with two columns) and a graphic frame; saved.
 std::string writeDocument(const fs::path& dir) {

@@ -3,6 +3,8 @@
 #include "platform/core/childProcess.h"
 #include "support/TestEnvironment.h"
 
+#include "toolRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,25 +14,13 @@
 
 namespace {
 
+using tooltest::qvtool;
+using tooltest::run;
+using tooltest::ToolRun;
+
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(QV_BIN_DIR) + "/qvtool";
 const std::string kLetter = std::string(QV_SOURCE_DIR) + "/examples/letter/letter.qvdoc";
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run(const std::string& program, const std::vector<std::string>& args) {
-    const auto done = plat::runProcess(program, args);
-    return done ? ToolRun{done->exitStatus, done->standardOutput, done->standardError} : ToolRun{};
-}
-
-ToolRun qvtool(const std::vector<std::string>& args) {
-    return run(kTool, args);
-}
 
 TEST(ProductOpsVerbs, FrameNumbersOfTheLetter) {
     const ToolRun r = qvtool({"frame-numbers", kLetter});

@@ -8,6 +8,8 @@
 #include "platform/core/childProcess.h"
 #include "support/TestEnvironment.h"
 
+#include "toolRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,19 +20,10 @@
 
 namespace {
 
+using tooltest::qvtool;
+using tooltest::ToolRun;
+
 namespace fs = std::filesystem;
-
-const std::string kTool = std::string(QV_BIN_DIR) + "/qvtool";
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun qvtool(const std::vector<std::string>& args) {
-    const auto done = plat::runProcess(kTool, args);
-    return done ? ToolRun{done->exitStatus, done->standardOutput} : ToolRun{};
-}
 
 std::vector<nlohmann::json> lines(const std::string& out) {
     std::vector<nlohmann::json> all;
