@@ -4,6 +4,7 @@
 #include "exporthook/MyPDFExportProvider.h"
 
 #include "document/dataNode.h"
+#include "foundation/pathUtils.h"
 #include "host/Application.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
@@ -279,6 +280,46 @@ TEST_F(BundleExport, AnExportNobodyPreparedPassesUntouched) {
     EXPECT_EQ(exportPages("1", "again.pdf"), std::vector<std::string>{"<<Name>>"});
     qv::putMergeDictionary(mergeDict(names("S", 2), 1));
     EXPECT_EQ(exportPages("1,1", "other.pdf"), (std::vector<std::string>{"S0", "S1"}));
+}
+
+TEST_F(BundleExport, BarcodesOnlyFromABundleBesideThePlugIn) {
+    const std::string code = "4006381333931";
+    const fs::path own = fs::path(QV_PLUGIN_DIR) / "Quorvane.bundle" / "Resources" / "barcode";
+    const fs::path strayResources = dir_ / "plugins" / "Other.bundle" / "Resources";
+    fs::create_directories(strayResources);
+    fs::copy_file(own, strayResources / "barcode");
+    const fs::path made = *qv::temporaryPath(code, std::string("pdf"));
+    struct Case {
+        const char* label;
+        std::string tool;
+        bool placed;
+    };
+    const std::vector<Case> cases = {
+        {"the plug-ins' own program", own.string(), true},
+        {"a copy in another folder", (strayResources / "barcode").string(), false},
+        {"another program", "/bin/true", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        b.emplace(false);
+        b->pages(1)
+            .graphicFrame({36, 36, 200, 120})
+            .label("Quorvane",
+                   u"<Quorvane><frameNum>1</frameNum><colName>Code</colName></Quorvane>");
+        plat::Value rows = plat::Value::array();
+        plat::Value record = plat::Value::dictionary();
+        record.set("Code", plat::Value(code));
+        rows.append(record);
+        plat::Value dict = mergeDict(rows, 1);
+        dict.set("barcode", plat::Value(c.tool));
+        fs::remove(made);
+        qv::putMergeDictionary(dict);
+        exportPages("1", "code.pdf");
+        EXPECT_EQ(fs::exists(made), c.placed);
+        EXPECT_EQ(qv::mergeReport(qv::kMissingImgReport),
+                  c.placed ? std::nullopt : std::optional<std::int64_t>(1));
+        qv::mergePasteboard()->clearContents();
+    }
 }
 
 TEST_F(BundleExport, OnlyGetPlugInIsExported) {

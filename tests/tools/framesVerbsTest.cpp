@@ -152,6 +152,32 @@ TEST_F(FramesVerbs, ExportFilledReportsAMissingImage) {
     EXPECT_EQ(nlohmann::json::parse(r.out)["missingImg"], 2);
 }
 
+TEST_F(FramesVerbs, ExportFilledBarcodeReadsBack) {
+    const std::string data = (dir_ / "data.csv").string();
+    qvtest::writeFile(data, "Name;Photo\nN1;4006381333931\nN2;x\n");
+    const std::string pdf = (dir_ / "out.pdf").string();
+    const ToolRun r = qvtool({"export-filled", doc_, data, "--preset", "[Print]", "-o", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(nlohmann::json::parse(r.out)["missingImg"].is_null());
+    const ToolRun raster = run("/usr/bin/pdftoppm",
+                               {"-r", "300", "-png", "-singlefile", pdf, (dir_ / "page").string()});
+    ASSERT_EQ(raster.status, 0) << raster.err;
+    const ToolRun read = run("/usr/bin/zbarimg", {"-q", (dir_ / "page.png").string()});
+    EXPECT_NE(read.out.find("EAN-13:4006381333931"), std::string::npos) << read.out;
+}
+
+TEST_F(FramesVerbs, QuorvaneLoadsTheModelPlugIn) {
+    const std::string pdf = (dir_ / "plain.pdf").string();
+    const ToolRun r = run(std::string(QV_BIN_DIR) + "/quorvane",
+                          {"export", doc_, "--preset", "[Print]", "-o", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* event : {"msg=0, pageNum=0", "msg=1, pageNum=0", "msg=4, pageNum=0"}) {
+        EXPECT_NE(r.err.find(event), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find("pdfEvent: db="), std::string::npos);
+    EXPECT_EQ(pdfPages(pdf), std::vector<std::string>{"<<Name>><<Name>>Static"});
+}
+
 TEST_F(FramesVerbs, ExportFilledRefusals) {
     const std::string data = (dir_ / "data.csv").string();
     qvtest::writeFile(data, "Name\nA\n");
