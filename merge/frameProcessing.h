@@ -43,7 +43,9 @@ void processFrames(host::IDataBase* db, plat::Value& dict, int page);
 // "pageCnt" below 1, or no dictionary, does nothing.
 void processFrames(host::IDataBase* db, int page);
 
-// The end of a preview: the template text back, the backup stories and placed images gone.
+// The end of a preview: the template text back, the backup stories and placed images gone. A
+// null database takes the one under the dictionary's own "dataBase"; only frameless stories are
+// deleted as backups.
 void cleanupFrameProcessing(host::IDataBase* db, plat::Value& dict);
 // The end of an export: drops gProcDict; the document keeps what the last copy filled.
 void cleanupFrameProcessing();
