@@ -262,7 +262,13 @@ TEST_F(FrameProcessing, PageCountBelowOneFillsNothingPerPage) {
 TEST_F(FrameProcessing, BoundFramesPlaceFilesAndBarcodes) {
     const fs::path plugIns = dir_ / "plugins";
     const std::string ourTool = barcodeIn(plugIns);
-    const std::string strayTool = barcodeIn(dir_ / "elsewhere");
+    // A program that would leave a mark if it ran, where only the plug-ins' own may run.
+    const fs::path marker = dir_ / "ran";
+    const fs::path strayResources = dir_ / "elsewhere" / "Tools.bundle" / "Resources";
+    fs::create_directories(strayResources);
+    const std::string strayTool = (strayResources / "barcode").string();
+    std::ofstream(strayTool) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    fs::permissions(strayTool, fs::perms::owner_all);
     const std::string logo = logoCopy();
     const std::string barcodePdf = *qv::temporaryPath(kCode, std::string("pdf"));
     struct Case {
@@ -305,6 +311,7 @@ TEST_F(FrameProcessing, BoundFramesPlaceFilesAndBarcodes) {
         } else {
             EXPECT_EQ(qv::mergeReport(qv::kMissingImgReport), std::nullopt);
         }
+        EXPECT_FALSE(fs::exists(marker));
     }
 }
 
