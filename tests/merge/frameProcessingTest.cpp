@@ -360,17 +360,31 @@ TEST_F(FrameProcessing, MultiPagePdfShowsThePageOfTheRecord) {
 
 TEST_F(FrameProcessing, FrameWithoutRecordIsSkippedAndTheOthersFilled) {
     const std::string logo = logoCopy();
-    b->pages(1);
-    // Walk order: frame number 2 comes first.
-    const UIDRef second = boundFrame(2, "Photo", 300);
-    const UIDRef first = boundFrame(1, "Photo", 500);
-    UIDRef doc = b->doc();
-    plat::Value dict = mergeDict(recordsOf({{{"Photo", logo}}}), 1, 2);
-    ASSERT_TRUE(qv::setupFrameProcessing(doc, dict));
-    qv::processFrames(b->db(), dict, 0);
-    EXPECT_EQ(placedPath(second), "");
-    EXPECT_EQ(placedPath(first), logo);
-    EXPECT_EQ(qv::mergeReport(qv::kMissingImgReport), std::nullopt);
+    // Made in both orders, so that in one of them the frame without a record comes first in
+    // the walk.
+    for (const bool secondFirst : {true, false}) {
+        SCOPED_TRACE(secondFirst ? "frame 2 made first" : "frame 1 made first");
+        host::testing::resetHost();
+        b.emplace(false);
+        b->pages(1);
+        UIDRef first;
+        UIDRef second;
+        if (secondFirst) {
+            second = boundFrame(2, "Photo", 300);
+            first = boundFrame(1, "Photo", 500);
+        } else {
+            first = boundFrame(1, "Photo", 500);
+            second = boundFrame(2, "Photo", 300);
+        }
+        UIDRef doc = b->doc();
+        plat::Value dict = mergeDict(recordsOf({{{"Photo", logo}}}), 1, 2);
+        ASSERT_TRUE(qv::setupFrameProcessing(doc, dict));
+        ASSERT_EQ(dict.get("links").size(), 2u);
+        qv::processFrames(b->db(), dict, 0);
+        EXPECT_EQ(placedPath(second), "");
+        EXPECT_EQ(placedPath(first), logo);
+        EXPECT_EQ(qv::mergeReport(qv::kMissingImgReport), std::nullopt);
+    }
 }
 
 TEST_F(FrameProcessing, OversetAndMissingImageReportsStandSideBySide) {
