@@ -270,6 +270,8 @@ TEST_F(FrameProcessing, BoundFramesPlaceFilesAndBarcodes) {
     std::ofstream(strayTool) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
     fs::permissions(strayTool, fs::perms::owner_all);
     const std::string logo = logoCopy();
+    const std::string notes = (dir_ / "notes.txt").string();
+    std::ofstream(notes) << "not an image\n";
     const std::string barcodePdf = *qv::temporaryPath(kCode, std::string("pdf"));
     struct Case {
         const char* label;
@@ -279,6 +281,7 @@ TEST_F(FrameProcessing, BoundFramesPlaceFilesAndBarcodes) {
     };
     const std::vector<Case> cases = {
         {"an existing file", logo, ourTool, logo},
+        {"a file that cannot be placed", notes, ourTool, ""},
         {"digits with our tool", kCode, ourTool, barcodePdf},
         {"digits with /bin/true", kCode, "/bin/true", ""},
         {"digits with a tool outside the plug-ins folder", kCode, strayTool, ""},
