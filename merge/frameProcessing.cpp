@@ -134,7 +134,8 @@ bool placeRecord(host::UIDRef frame, const plat::Value& record, const std::strin
     if (!placed || placed->empty() || !pathExists(*placed)) {
         return false;
     }
-    const int pdfIndex = static_cast<int>(std::min<std::size_t>(row, INT32_MAX));
+    const int pdfIndex =
+        static_cast<int>(std::min(row, static_cast<std::size_t>(std::numeric_limits<int>::max())));
     return placeImageInFrame(frame, *placed, pdfIndex) == 0;
 }
 
