@@ -1,6 +1,7 @@
 #include "foundation/alerts.h"
 
 #include "platform/core/Workspace.h"
+#include "platform/core/systemLog.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/sound.h"
 
@@ -11,8 +12,14 @@ namespace qv {
 
 namespace {
 
+#if defined(QV_MODEL_PLUGIN)
+// Alerts may come from any thread there; each keeps its own second text and silence.
+thread_local std::optional<std::string> sMsg2;
+thread_local bool sSilent = false;
+#else
 std::optional<std::string> sMsg2;
 bool sSilent = false;
+#endif
 
 int runAlert(const std::string& message, const std::optional<std::string>& informative,
              const std::optional<std::string>& defaultButton,
@@ -21,6 +28,18 @@ int runAlert(const std::string& message, const std::optional<std::string>& infor
     if (sSilent) {
         return 1; // the second text waits for the next alert that is shown
     }
+#if defined(QV_MODEL_PLUGIN)
+    // The model plug-in has no user interface and no string table, and may be called on the
+    // export thread: the alert becomes one system-log line, its key when it has one, and the
+    // default button answers.
+    (void)informative;
+    (void)defaultButton;
+    (void)alternateButton;
+    (void)otherButton;
+    sMsg2.reset();
+    plat::systemLog(key.value_or(message));
+    return 1;
+#else
     setFrontProcess(std::nullopt);
     beep();
     plat::AlertRequest request;
@@ -51,6 +70,7 @@ int runAlert(const std::string& message, const std::optional<std::string>& infor
         return -1;
     }
     return 1;
+#endif
 }
 
 } // namespace

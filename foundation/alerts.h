@@ -9,7 +9,10 @@
 #include <system_error>
 
 // The one alert in the house style and the message boxes built on it. Alerts go to the UI
-// driver (plat::Alert); they are modal and run on the main thread.
+// driver (plat::Alert); they are modal and run on the main thread. In the model plug-in
+// (QV_MODEL_PLUGIN) there is no user interface: every alert writes one system-log line, its
+// message key (or the message when it has none), answers the default button (1), and may come
+// from any thread.
 //
 // Texts that come from outside (an exception's description, a file name, a data value) are
 // shown as they are: only texts looked up in the string table serve as formats.

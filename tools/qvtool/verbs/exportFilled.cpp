@@ -1,0 +1,258 @@
+// qvtool export-filled TEMPLATE DATAFILE --preset NAME [--start N] [--offset N] [--copies N]
+// [--plugins DIR] -o OUT: a PDF run of one chunk through the model plug-in. Loads
+// Quorvane.bundle from the plug-ins folder (default: the one beside the programs), puts the
+// merge dictionary on the merge pasteboard as the PDF route does (start, offset and copies as
+// the run-settings dialog opens them unless given), exports the template's pages once per copy
+// with the preset, and prints {"state","pages","overset","missingImg","taken"}: the export
+// task's state, the pages exported, the reports, and whether the plug-in took the dictionary.
+// It works in the data file's folder, so relative image names are found.
+
+#include "Verb.h"
+#include "dataTable.h"
+
+#include "datasource/MyTabData.h"
+#include "document/dataNode.h"
+#include "document/documents.h"
+#include "document/productOps.h"
+#include "foundation/dictRecords.h"
+#include "host/Application.h"
+#include "host/CmdUtils.h"
+#include "host/Command.h"
+#include "host/IDataBase.h"
+#include "host/IPDFExportProvider.h"
+#include "host/PDFExportStyle.h"
+#include "host/PlugInManager.h"
+#include "host/TaskInfo.h"
+#include "merge/mergePasteboard.h"
+#include "platform/core/Pasteboard.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// A page range of a few pages per copy stays far below this; it bounds the range text.
+constexpr std::int64_t kMaxPages = 100000;
+
+fs::path programDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+const host::PDFExportStyle* findPreset(const std::string& name) {
+    const auto* list = host::GetApplication().pdfPresetList();
+    if (list == nullptr) {
+        return nullptr;
+    }
+    for (const host::UIDRef& ref : *list) {
+        const auto* style = ref.GetDataBase()->instantiate<host::PDFExportStyle>(ref.GetUID());
+        if (style != nullptr && style->GetName().utf8() == name) {
+            return style;
+        }
+    }
+    return nullptr;
+}
+
+// The document's pages, once per copy: "1,2,1,2,...".
+std::string pageRange(std::int64_t pageCnt, std::int64_t copies) {
+    std::string range;
+    for (std::int64_t c = 0; c < copies; ++c) {
+        for (std::int64_t p = 1; p <= pageCnt; ++p) {
+            if (!range.empty()) {
+                range += ',';
+            }
+            range += std::to_string(p);
+        }
+    }
+    return range;
+}
+
+json nullable(const std::optional<std::int64_t>& value) {
+    return value ? json(*value) : json();
+}
+
+// Unloads the plug-ins and clears the merge pasteboard however the verb ends.
+class RunScope {
+public:
+    RunScope()
+        : manager_(host::GetApplication().plugInList(), host::GetApplication().serviceRegistry(),
+                   host::GetApplication().actionManager()) {
+        host::GetApplication().setPlugInManager(&manager_);
+    }
+    ~RunScope() {
+        qv::mergePasteboard()->clearContents();
+        host::GetApplication().pdfExportSettings().SetPageRangePrefs({});
+        manager_.UnloadAll();
+        host::GetApplication().setPlugInManager(nullptr);
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    host::PlugInManager& manager() { return manager_; }
+
+private:
+    host::PlugInManager manager_;
+};
+
+struct Options {
+    std::vector<std::string> positional;
+    std::optional<std::string> preset;
+    std::optional<std::string> out;
+    std::optional<std::int64_t> start;
+    std::optional<std::int64_t> offset;
+    std::optional<std::int64_t> copies;
+    fs::path plugIns = programDir().parent_path() / "plugins";
+};
+
+Options parse(std::span<const std::string> args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--preset" && hasValue) {
+            o.preset = args[++i];
+        } else if (args[i] == "-o" && hasValue) {
+            o.out = args[++i];
+        } else if (args[i] == "--start" && hasValue) {
+            o.start = integerArgument(args[++i], "the start");
+        } else if (args[i] == "--offset" && hasValue) {
+            o.offset = integerArgument(args[++i], "the offset");
+        } else if (args[i] == "--copies" && hasValue) {
+            o.copies = integerArgument(args[++i], "the copies");
+        } else if (args[i] == "--plugins" && hasValue) {
+            o.plugIns = args[++i];
+        } else {
+            o.positional.push_back(args[i]);
+        }
+    }
+    if (o.positional.size() != 2 || !o.preset || !o.out) {
+        throw VerbError{"usage: export-filled TEMPLATE DATAFILE --preset NAME [--start N] "
+                        "[--offset N] [--copies N] [--plugins DIR] -o OUT"};
+    }
+    return o;
+}
+
+int runExportFilled(std::span<const std::string> args) {
+    const Options o = parse(args);
+    const std::string docPath = fs::absolute(o.positional[0]).string();
+    const std::string dataPath = fs::absolute(o.positional[1]).string();
+    const std::string outPath = fs::absolute(*o.out).string();
+    const fs::path plugIns = fs::absolute(o.plugIns);
+    const auto table = loadDataTable(dataPath, std::nullopt);
+    std::error_code ec;
+    fs::current_path(fs::path(dataPath).parent_path(), ec);
+    if (ec) {
+        throw VerbError{"cannot work in the folder of " + dataPath + ": " + ec.message()};
+    }
+
+    host::Application& app = host::GetApplication();
+    std::string error;
+    if (app.loadPDFPresets(
+            programDir().parent_path() / "resources" / "host" / "pdfExportPresets.json", error) !=
+        host::kSuccess) {
+        throw VerbError{"PDF export presets: " + error};
+    }
+    const host::PDFExportStyle* preset = findPreset(*o.preset);
+    if (preset == nullptr) {
+        throw VerbError{"no PDF export preset named \"" + *o.preset + "\""};
+    }
+    RunScope scope;
+    if (scope.manager().LoadBundle(plugIns / "Quorvane.bundle", error) != host::kSuccess) {
+        throw VerbError{"cannot load the model plug-in: " + error};
+    }
+    const host::UIDRef doc = qv::openDoc2(docPath, false);
+    if (doc.GetDataBase() == nullptr) {
+        throw VerbError{"cannot open document " + o.positional[0]};
+    }
+
+    // The run settings as the dialog opens them.
+    const std::int64_t unique = qv::uniqueFrameNumbersForDoc(doc);
+    if (qv::maxFrameNumberForDoc(doc) == 0 || unique == 0) {
+        qv::closeDoc2(doc, false);
+        throw VerbError{"the template has no numbered frame"};
+    }
+    const std::int64_t rows = table->numberOfRows();
+    const std::int64_t copies = o.copies.value_or(rows / unique + (rows % unique != 0 ? 1 : 0));
+    const std::int64_t pageCnt = qv::pageCntForDoc(doc);
+    if (copies < 1 || pageCnt < 1 || copies > kMaxPages / pageCnt) {
+        qv::closeDoc2(doc, false);
+        throw VerbError{"the copies must lie between 1 and " + std::to_string(kMaxPages) +
+                        " pages' worth"};
+    }
+
+    // The merge dictionary as the PDF route puts it on the pasteboard.
+    plat::Value dict = plat::Value::dictionary();
+    dict.set(qv::kRowsKey, table->rows());
+    qv::setIntegerForKey(dict, qv::kStartNrKey, o.start.value_or(1));
+    qv::setIntegerForKey(dict, qv::kOffsetKey, o.offset.value_or(qv::maxFrameNumberForDoc(doc)));
+    qv::setIntegerForKey(dict, qv::kCopiesKey, copies);
+    qv::setIntegerForKey(dict, qv::kPageCntKey, pageCnt);
+    qv::setIntegerForKey(dict, qv::kRmvEmptyLinesKey, qv::integerForDoc(doc, "rmvEmptyLines", 1));
+    qv::setIntegerForKey(dict, qv::kOversetActionKey, qv::integerForDoc(doc, "oversetAction", 0));
+    qv::setIntegerForKey(dict, qv::kMissingImgActionKey,
+                         qv::integerForDoc(doc, "missingImgAction", 0));
+    qv::setStringForKey(dict, qv::kPathKey, outPath);
+    const fs::path barcode = plugIns / "Quorvane.bundle" / "Resources" / "barcode";
+    if (fs::is_regular_file(barcode, ec)) {
+        qv::setStringForKey(dict, qv::kBarcodeKey, barcode.string());
+    }
+
+    auto prefs = host::createCommand(host::kCmd::kSetPDFExportPrefs);
+    if (prefs == nullptr) {
+        qv::closeDoc2(doc, false);
+        throw VerbError{"the PDF export preferences cannot be set"};
+    }
+    prefs->pdfExportPrefs()->CopyPrefs(preset->prefs());
+    if (host::CmdUtils::ProcessCommand(prefs.get()) != host::kSuccess) {
+        qv::closeDoc2(doc, false);
+        throw VerbError{"the PDF export preferences cannot be set"};
+    }
+    app.pdfExportSettings().SetPageRangePrefs({1, pageRange(pageCnt, copies)});
+    host::InterfacePtr<host::IPMUnknown> boss(app.serviceRegistry().QueryServiceProviderByClassID(
+        host::kService::kExportProvider, host::kCmd::kPDFExportProvider));
+    host::InterfacePtr<host::IPDFExportProvider> provider(boss.get());
+    if (!provider) {
+        qv::closeDoc2(doc, false);
+        throw VerbError{"this host has no PDF export"};
+    }
+
+    qv::putMergeDictionary(dict);
+    host::TaskInfo task;
+    provider->ExportToFile(host::IDFile(outPath), doc.GetDataBase()->document(), nullptr,
+                           host::PMString(u"PDF"), host::K2::kSuppressUI, task);
+    const int32_t state = task.WaitForTask();
+    qv::closeDoc2(doc, false);
+
+    json out;
+    out["state"] = state;
+    out["pages"] = pageCnt * copies;
+    out["overset"] = nullable(qv::mergeReport(qv::kOversetReport));
+    out["missingImg"] = nullable(qv::mergeReport(qv::kMissingImgReport));
+    out["taken"] = !qv::mergePasteboard()->propertyList(qv::kMergeDictionaryType).has_value();
+    const std::string dumped = out.dump() + "\n";
+    std::fwrite(dumped.data(), 1, dumped.size(), stdout);
+    if (state != host::TaskInfo::kDone) {
+        std::string why = "the export failed";
+        for (const host::PMString& message : task.GetAlertMessages()) {
+            why += ": " + message.utf8();
+        }
+        throw VerbError{why};
+    }
+    return 0;
+}
+
+const VerbRegistrar kExportFilled{
+    {"export-filled",
+     "export-filled TEMPLATE DATAFILE --preset NAME [--start N] [--offset N] [--copies N] "
+     "[--plugins DIR] -o OUT  export the filled copies through the model plug-in",
+     runExportFilled}};
+
+} // namespace
