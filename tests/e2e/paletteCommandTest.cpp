@@ -100,6 +100,15 @@ TEST_F(PaletteCommand, TextFrameModeTakesTheSelectedFramesSource) {
     EXPECT_TRUE(reopened.has("<path>" + kAddresses + "</path>")) << reopened.out;
 }
 
+TEST_F(PaletteCommand, ADataPathWithBlanksAndQuotesArrivesWhole) {
+    const fs::path odd = dir / "an \"odd\" name.csv";
+    fs::copy_file(kAddresses, odd);
+    const Outcome shown = quorvane({kLetter, "--data", odd.string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.has("#path value=\"an \\\"odd\\\" name.csv\"")) << shown.out;
+    EXPECT_TRUE(shown.has(kSevenColumns)) << shown.out;
+}
+
 TEST_F(PaletteCommand, TheScriptActsOnThePalette) {
     const Outcome driven =
         quorvane({kLetter, "--script", script("# the preview switch\nstate preview 1\n")});

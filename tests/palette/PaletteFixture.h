@@ -42,8 +42,8 @@ protected:
         bundleDir = dir / "QuorvaneUI.bundle";
         std::filesystem::create_directories(bundleDir / "Resources");
         for (const char* file : {"nibs/Panel.nib", "MyTabData.xml"}) {
-            const std::filesystem::path source = std::filesystem::path(QV_SOURCE_DIR) /
-                                                 "resources" / file;
+            const std::filesystem::path source =
+                std::filesystem::path(QV_SOURCE_DIR) / "resources" / file;
             std::filesystem::copy_file(source, bundleDir / "Resources" / source.filename());
         }
         savedBundle = qv::gBundle;

@@ -35,7 +35,8 @@ protected:
     void menuCommand() { action.DoAction(nullptr, qv::kShowPaletteAction, {}, nullptr); }
 
     plat::TableView& table() {
-        return *dynamic_cast<plat::TableView*>(palette()->contentView()->viewWithIdentifier("columns"));
+        return *dynamic_cast<plat::TableView*>(
+            palette()->contentView()->viewWithIdentifier("columns"));
     }
     plat::PopUpButton& popup(const char* identifier) {
         return *dynamic_cast<plat::PopUpButton*>(

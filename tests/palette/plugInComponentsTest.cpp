@@ -88,20 +88,22 @@ TEST_F(PlugInComponentsTest, TheServiceProviderIsANamelessServiceOfNone) {
 TEST_F(PlugInComponentsTest, StartupAndShutdownCarryThePaletteOverAQuit) {
     std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "resources/Prefs.plist",
                                bundleDir / "Resources/Prefs.plist");
-    writeFile("QuorvaneUI.bundle/Resources/MyStrings_E.xml", "<MyStrings><Panel>Q</Panel></MyStrings>");
+    writeFile("QuorvaneUI.bundle/Resources/MyStrings_E.xml",
+              "<MyStrings><Panel>Q</Panel></MyStrings>");
     qv::QuorvanePanel::unregisterNibClass();
     qv::gBundle.reset();
     qv::gPrefs.reset();
     host::gPlugIn.SetPluginID(kTestPluginID);
-    ASSERT_TRUE(host::GetApplication().plugInList().add(kTestPluginID, "QuorvaneUI",
-                                                        bundleDir.string()));
+    ASSERT_TRUE(
+        host::GetApplication().plugInList().add(kTestPluginID, "QuorvaneUI", bundleDir.string()));
     qv::MyStartupShutdown service(nullptr);
 
     service.Startup();
     ASSERT_NE(qv::gBundle, nullptr);
     EXPECT_EQ(qv::gBundle->path(), bundleDir);
     ASSERT_NE(qv::gPrefs, nullptr);
-    const std::string prefsFile = plat::applicationSupportFolder() + "/Tessivar/qvhost/Quorvane.plist";
+    const std::string prefsFile =
+        plat::applicationSupportFolder() + "/Tessivar/qvhost/Quorvane.plist";
     EXPECT_EQ(qv::gPrefs->filePath(), prefsFile);
     EXPECT_TRUE(std::filesystem::exists(prefsFile)) << "seeded from the bundle";
     EXPECT_EQ(palette(), nullptr) << "the seed has \"visible\" 0";

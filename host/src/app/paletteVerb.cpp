@@ -57,36 +57,47 @@ std::vector<std::string> words(const std::string& request) {
 }
 
 // Offers the request to every script provider until one knows it. kInvalidItem when none does.
-host::ErrorCode callScript(const std::string& request, std::string& reply) {
-    const std::vector<std::string> w = words(request);
-    if (w.empty()) {
-        reply = "an empty request";
-        return host::kInvalidItem;
-    }
-    const std::vector<std::string> args(w.begin() + 1, w.end());
+host::ErrorCode callScript(const std::string& name, const std::vector<std::string>& args,
+                           std::string& reply) {
     for (const auto& boss :
          host::GetApplication().serviceRegistry().providers(host::kService::kScriptProvider)) {
         host::InterfacePtr<host::IScriptProvider> provider(boss.get());
         if (!provider) {
             continue;
         }
-        const host::ErrorCode e = provider->HandleRequest(w[0], args, reply);
+        const host::ErrorCode e = provider->HandleRequest(name, args, reply);
         if (e != host::kInvalidItem) {
             return e;
         }
     }
-    reply = "no plug-in answers \"" + w[0] + "\"";
+    reply = "no plug-in answers \"" + name + "\"";
     return host::kInvalidItem;
 }
 
-bool call(const std::string& request, std::ostream& out, std::ostream& err) {
+// The arguments go over as they are: a path is never split or re-read as words.
+bool call(const std::string& name, const std::vector<std::string>& args, std::ostream& out,
+          std::ostream& err) {
+    std::string shown = name;
+    for (const std::string& a : args) {
+        shown += " " + a;
+    }
     std::string reply;
-    if (callScript(request, reply) != host::kSuccess) {
-        err << "quorvane: " << request << ": " << reply << "\n";
+    if (callScript(name, args, reply) != host::kSuccess) {
+        err << "quorvane: " << shown << ": " << reply << "\n";
         return false;
     }
-    out << "call " << request << ": " << reply << "\n";
+    out << "call " << shown << ": " << reply << "\n";
     return true;
+}
+
+// A request of the command line: its first word names it.
+bool call(const std::string& request, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> w = words(request);
+    if (w.empty()) {
+        err << "quorvane: --call needs a request\n";
+        return false;
+    }
+    return call(w[0], std::vector<std::string>(w.begin() + 1, w.end()), out, err);
 }
 
 bool paletteShown() {
@@ -165,19 +176,18 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
             << ")\n";
         return kExitFailure;
     }
-    if (request.mode &&
-        !call(std::string("setMode ") + (*request.mode == "text-frame" ? "1" : "0"), out, err)) {
+    if (request.mode && !call("setMode", {*request.mode == "text-frame" ? "1" : "0"}, out, err)) {
         return kExitFailure;
     }
     if (!request.select.empty() && !select(doc, request.select, err)) {
         return kExitFailure;
     }
     if (request.data) {
-        std::string line = "setDataSource \"" + request.data->string() + "\"";
+        std::vector<std::string> args{request.data->string()};
         if (request.sheet) {
-            line += " \"" + *request.sheet + "\"";
+            args.push_back(*request.sheet);
         }
-        if (!call(line, out, err)) {
+        if (!call("setDataSource", args, out, err)) {
             return kExitFailure;
         }
     }
