@@ -208,7 +208,12 @@ TEST_F(PanelControllerTest, OneTickLoadsTheFrontDocumentsTable) {
     qv::setSheetForDoc(doc, std::string());
     menuCommand();
     EXPECT_TRUE(rows().empty()) << "nothing before the first tick";
+    auto* preview =
+        dynamic_cast<plat::Button*>(palette()->contentView()->viewWithIdentifier("preview"));
+    ASSERT_NE(preview, nullptr);
+    preview->setState(1);
     runFor(0.3);
+    EXPECT_EQ(preview->state(), 0) << "the document holds no preview";
     EXPECT_EQ(rows(), (std::vector<std::string>{"Name", "City", "Zip"}));
     ASSERT_FALSE(popup("path").itemTitles().empty());
     EXPECT_EQ(popup("path").itemTitles().front(), "people.csv");
@@ -271,11 +276,15 @@ TEST_F(PanelControllerTest, TicksGoOnInAModalRunAndStopAtClose) {
     plat::Application::shared().runModalForWindow(*dialog);
     EXPECT_EQ(rows().size(), 3u) << "the palette's ticks ran inside the modal run";
 
+    // Closed: the same controller, kept here, gets no more ticks.
+    const auto closed = sPanelController;
+    const auto table = closed->tabData();
     menuCommand();
     EXPECT_EQ(plat::RunLoop::main().timerCount(), 0u);
     qv::setDataPathForDoc(doc, writeFile("other.csv", "A\n1\n"));
+    closed->setFrontDoc(host::UIDRef::gNull);
     runFor(1.0);
-    EXPECT_EQ(sPanelController, nullptr);
+    EXPECT_EQ(closed->tabData(), table);
 }
 
 TEST_F(PanelControllerTest, TextFrameModeLoadsTheSelectedFramesSource) {
