@@ -42,6 +42,8 @@ function(qv_plugin_bundle name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${QV_PLUGIN_VERSION_SCRIPT})
     foreach(lib ${arg_WHOLE_ARCHIVE})
         target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        # The same library also arrives plainly as another one's dependency: whole wins.
+        set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
     endforeach()
     target_link_libraries(${name} PRIVATE qvhost qv_warnings ${arg_LINK})
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/NibClassRegistry.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/ProgressIndicator.h"
@@ -50,7 +51,7 @@ const std::set<std::string, std::less<>> kControlAttributes = {"enabled", "actio
 
 // The attributes each element takes beyond those of views and controls.
 const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> kElements = {
-    {"view", {}},
+    {"view", {"class"}},
     {"textField", {"text", "editable", "multiLine", "placeholder", "delegate"}},
     {"button", {"kind", "title", "state", "keyEquivalent", "modifiers", "default"}},
     {"popUpButton", {"selected"}},
@@ -64,7 +65,8 @@ const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> kEl
 const std::set<std::string, std::less<>> kControls = {"textField", "button", "popUpButton",
                                                       "tableView"};
 const std::set<std::string, std::less<>> kWindowAttributes = {
-    "title", "identifier", "frame", "outlet", "delegate", "level", "floating", "worksWhenModal"};
+    "title", "identifier", "frame",          "outlet", "delegate",
+    "level", "floating",   "worksWhenModal", "class"};
 const std::set<std::string, std::less<>> kMenuAttributes = {"title", "outlet"};
 const std::set<std::string, std::less<>> kItemAttributes = {
     "title",   "tag",   "action",    "target", "keyEquivalent", "modifiers",
@@ -335,17 +337,16 @@ private:
 
     std::shared_ptr<Window> window(const Nib::Node& node) {
         checkAttributes(node, {&kWindowAttributes});
-        std::shared_ptr<Window> w;
+        std::shared_ptr<Window> w = madeWindow(node);
         if (node.kind == "panel") {
-            auto p = std::make_shared<Panel>();
+            auto p = std::dynamic_pointer_cast<Panel>(w);
+            if (!p) {
+                throw NibError(where(node) + ": class \"" + text(node, "class") + "\" is no panel");
+            }
             p->setFloatingPanel(flag(node, "floating", false));
             p->setWorksWhenModal(flag(node, "worksWhenModal", false));
-            w = p;
-        } else {
-            w = std::make_shared<Window>();
-            if (attribute(node, "floating") || attribute(node, "worksWhenModal")) {
-                throw NibError(where(node) + ": only a panel floats or works when modal");
-            }
+        } else if (attribute(node, "floating") || attribute(node, "worksWhenModal")) {
+            throw NibError(where(node) + ": only a panel floats or works when modal");
         }
         w->setTitle(text(node, "title"));
         w->setIdentifier(text(node, "identifier"));
@@ -370,6 +371,23 @@ private:
             w->contentView()->addSubview(view(*child, w.get()));
         }
         return w;
+    }
+
+    // The element's class from the registry; the plain kind without one. The dry run of a
+    // read makes plain objects, so a nib reads before its classes are registered.
+    std::shared_ptr<Window> madeWindow(const Nib::Node& node) {
+        const std::string* name = attribute(node, "class");
+        if (name == nullptr || owner_ == nullptr) {
+            if (node.kind == "panel") {
+                return std::make_shared<Panel>();
+            }
+            return std::make_shared<Window>();
+        }
+        auto made = NibClassRegistry::shared().makeWindow(*name);
+        if (!made) {
+            throw NibError(where(node) + ": unknown class \"" + *name + "\"");
+        }
+        return made;
     }
 
     std::shared_ptr<View> view(const Nib::Node& node, Window* window) {
@@ -544,7 +562,16 @@ private:
             t->setEditable(flag(node, "editable", true));
             return t;
         }
-        auto v = std::make_shared<View>();
+        std::shared_ptr<View> v;
+        const std::string* name = attribute(node, "class");
+        if (name != nullptr && owner_ != nullptr) {
+            v = NibClassRegistry::shared().makeView(*name);
+            if (!v) {
+                throw NibError(where(node) + ": unknown class \"" + *name + "\"");
+            }
+        } else {
+            v = std::make_shared<View>();
+        }
         addChildren(*v, node, window);
         return v;
     }

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+namespace plat {
+class ScriptFileDriver;
+}
 
 // The verbs of the quorvane executable. Each answers the process exit code: 0 done, 1 failed
 // (the reason on `err`).
@@ -23,5 +29,27 @@ struct ExportRequest {
     std::filesystem::path output;
 };
 int exportDocument(const ExportRequest& request, std::ostream& err);
+
+// A document in a window with the palette shown, driven and printed.
+struct PaletteRequest {
+    std::filesystem::path doc;
+    std::optional<std::filesystem::path> data;
+    std::optional<std::string> sheet;
+    std::optional<std::string> mode; // "document" or "text-frame"
+    std::vector<std::string> select; // UIDs of page items
+    double wait = 0.5;               // seconds of the virtual clock after each stage
+    std::optional<std::filesystem::path> script;
+    std::vector<std::string> calls; // script-provider requests, e.g. "setMode 1"
+    bool close = false;
+    bool dump = false;
+    std::optional<std::filesystem::path> saveCopy;
+};
+// The command line's driver with the script's steps (none without a script); null with the
+// reason written when the script does not read. Installed before the plug-ins start, so that
+// the transcript holds what they show at start-up.
+std::shared_ptr<plat::ScriptFileDriver> paletteDriver(const PaletteRequest& request,
+                                                      std::ostream& err);
+int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, std::ostream& out,
+               std::ostream& err);
 
 } // namespace quorvane

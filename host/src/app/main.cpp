@@ -5,10 +5,14 @@
 #include "host/PlugInManager.h"
 #include "platform/core/Workspace.h"
 #include "platform/script/WorkbookApplication.h"
+#include "platform/ui/ScopedDriver.h"
+#include "platform/ui/ScriptFileDriver.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -56,6 +60,25 @@ int main(int argc, char** argv) {
     exp->add_option("--range", range, "pages, e.g. \"1,3-4,1\" (default: all)");
     exp->add_option("-o,--output", request.output, "the PDF file to write")->required();
 
+    quorvane::PaletteRequest palette;
+    std::string mode;
+    std::string selection;
+    auto* pal = cli.add_subcommand("palette", "open a document with the palette and print it");
+    pal->add_option("document", palette.doc, "the document file")->required();
+    auto* data = pal->add_option("--data", palette.data, "data file to set as the data source");
+    pal->add_option("--sheet", palette.sheet, "sheet of the data file")->needs(data);
+    pal->add_option("--mode", mode, "document or text-frame")
+        ->check(CLI::IsMember({"document", "text-frame"}));
+    pal->add_option("--select", selection, "UIDs of the page items to select, comma-separated");
+    pal->add_option("--wait", palette.wait, "seconds of the clock after each stage")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 86400.0));
+    pal->add_option("--script", palette.script, "the driver's script file");
+    pal->add_option("--call", palette.calls, "a request to the plug-ins' script providers");
+    pal->add_flag("--close", palette.close, "close the palette by hand at the end");
+    pal->add_flag("--dump", palette.dump, "print the document's model at the end");
+    pal->add_option("--save-copy", palette.saveCopy, "save a copy of the document there");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -64,6 +87,24 @@ int main(int argc, char** argv) {
     }
 
     loadPresets(base);
+    // The palette's driver answers from the start, the plug-ins' start-up included.
+    std::shared_ptr<plat::ScriptFileDriver> driver;
+    std::optional<plat::ScopedDriver> driverScope;
+    if (*pal) {
+        if (!mode.empty()) {
+            palette.mode = mode;
+        }
+        for (std::size_t start = 0; start < selection.size();) {
+            const std::size_t end = std::min(selection.find(',', start), selection.size());
+            palette.select.push_back(selection.substr(start, end - start));
+            start = end + 1;
+        }
+        driver = quorvane::paletteDriver(palette, std::cerr);
+        if (!driver) {
+            return quorvane::kExitFailure;
+        }
+        driverScope.emplace(driver);
+    }
     host::Application& app = host::GetApplication();
     host::PlugInManager plugInManager(app.plugInList(), app.serviceRegistry(), app.actionManager());
     app.setPlugInManager(&plugInManager);
@@ -86,6 +127,8 @@ int main(int argc, char** argv) {
             request.range = range;
         }
         code = quorvane::exportDocument(request, std::cerr);
+    } else if (*pal) {
+        code = quorvane::runPalette(palette, *driver, std::cout, std::cerr);
     }
     for (const std::string& message : plugInManager.ShutdownServices()) {
         std::cerr << "quorvane: " << message << "\n";

@@ -48,6 +48,8 @@ PMIID defaultServiceIID(ServiceID service) {
         return kIID::kPDFExportSetupProvider;
     case kService::kNamedServiceProvider:
         return kIID::kK2ServiceProvider;
+    case kService::kScriptProvider:
+        return kIID::kScriptProvider;
     default:
         return 0;
     }

@@ -1,0 +1,247 @@
+// quorvane palette: a document in a window with the UI plug-in's palette on screen, driven by
+// the command line's driver, then printed. The host reaches the plug-in only as a host does:
+// through its menu action and its script provider.
+#include "appVerbs.h"
+
+#include "host/ActionManager.h"
+#include "host/Application.h"
+#include "host/DocFileHandler.h"
+#include "host/DocumentCommands.h"
+#include "host/IDataBase.h"
+#include "host/IScriptProvider.h"
+#include "host/InterfacePtr.h"
+#include "host/ServiceRegistry.h"
+#include "host/Window.h"
+#include "host/documentDump.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptFileDriver.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowPrinter.h"
+
+#include <charconv>
+#include <limits>
+
+namespace quorvane {
+
+namespace {
+
+// The UI plug-in's palette command (its show and hide action).
+constexpr host::ActionID kPaletteAction = 0x1598A1;
+
+// A request's words: blanks separate them, double quotes keep blanks inside one.
+std::vector<std::string> words(const std::string& request) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false;
+    bool inWord = false;
+    for (char c : request) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord) {
+                out.push_back(std::move(current));
+                current.clear();
+                inWord = false;
+            }
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        out.push_back(std::move(current));
+    }
+    return out;
+}
+
+// Offers the request to every script provider until one knows it. kInvalidItem when none does.
+host::ErrorCode callScript(const std::string& name, const std::vector<std::string>& args,
+                           std::string& reply) {
+    for (const auto& boss :
+         host::GetApplication().serviceRegistry().providers(host::kService::kScriptProvider)) {
+        host::InterfacePtr<host::IScriptProvider> provider(boss.get());
+        if (!provider) {
+            continue;
+        }
+        const host::ErrorCode e = provider->HandleRequest(name, args, reply);
+        if (e != host::kInvalidItem) {
+            return e;
+        }
+    }
+    reply = "no plug-in answers \"" + name + "\"";
+    return host::kInvalidItem;
+}
+
+// The arguments go over as they are: a path is never split or re-read as words.
+bool call(const std::string& name, const std::vector<std::string>& args, std::ostream& out,
+          std::ostream& err) {
+    std::string shown = name;
+    for (const std::string& a : args) {
+        shown += " " + a;
+    }
+    std::string reply;
+    if (callScript(name, args, reply) != host::kSuccess) {
+        err << "quorvane: " << shown << ": " << reply << "\n";
+        return false;
+    }
+    out << "call " << shown << ": " << reply << "\n";
+    return true;
+}
+
+// A request of the command line: its first word names it.
+bool call(const std::string& request, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> w = words(request);
+    if (w.empty()) {
+        err << "quorvane: --call needs a request\n";
+        return false;
+    }
+    return call(w[0], std::vector<std::string>(w.begin() + 1, w.end()), out, err);
+}
+
+bool paletteShown() {
+    host::ActionManager& actions = host::GetApplication().actionManager();
+    actions.UpdateActionStates(nullptr);
+    return actions.IsChecked(kPaletteAction);
+}
+
+void runClock(double seconds) {
+    plat::RunLoop& loop = plat::RunLoop::main();
+    loop.runMode(plat::RunLoop::kDefaultMode, loop.now() + seconds, false);
+}
+
+bool select(const host::UIDRef& doc, const std::vector<std::string>& uids, std::ostream& err) {
+    std::vector<host::Window*> windows = host::GetApplication().windowsOf(doc);
+    if (windows.empty()) {
+        err << "quorvane: the document has no window to select in\n";
+        return false;
+    }
+    host::UIDList list(doc.GetDataBase());
+    for (const std::string& text : uids) {
+        host::UID uid = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), uid);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || uid == 0 ||
+            doc.GetDataBase()->instantiate(uid) == nullptr) {
+            err << "quorvane: --select: no item with UID \"" << text << "\"\n";
+            return false;
+        }
+        list.Append(uid);
+    }
+    if (windows.front()->selection().Select(list, 0, 0) != host::kSuccess) {
+        err << "quorvane: --select: these items cannot be selected together\n";
+        return false;
+    }
+    return true;
+}
+
+// The window steps of the script, acted out on the front window until one is not a window
+// step; whatever is left over is reported by verifyDone.
+void playScript(plat::ScriptFileDriver& driver) {
+    while (driver.pendingSteps() > 0) {
+        const auto windows = plat::Application::shared().windows();
+        if (windows.empty() || !driver.performNextStep(*windows.front())) {
+            break;
+        }
+    }
+    driver.verifyDone();
+}
+
+} // namespace
+
+std::shared_ptr<plat::ScriptFileDriver> paletteDriver(const PaletteRequest& request,
+                                                      std::ostream& err) {
+    std::string error;
+    auto driver = request.script ? plat::ScriptFileDriver::fromFile(*request.script, error)
+                                 : plat::ScriptFileDriver::fromText("", error);
+    if (!driver) {
+        err << "quorvane: " << error << "\n";
+    }
+    return driver;
+}
+
+int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, std::ostream& out,
+               std::ostream& err) {
+    host::Application& app = host::GetApplication();
+    if (app.actionManager().GetAction(kPaletteAction) == nullptr) {
+        err << "quorvane: no UI plug-in is loaded (QuorvaneUI.bundle in the plug-ins folder)\n";
+        return kExitFailure;
+    }
+    host::UIDRef doc;
+    const host::ErrorCode opened = app.documentCommands().Open(
+        doc, host::IDFile(std::filesystem::absolute(request.doc).lexically_normal().string()),
+        host::K2::kSuppressUI, 0, 0, true);
+    if (opened != host::kSuccess || doc.GetDataBase() == nullptr) {
+        err << "quorvane: " << request.doc.string() << ": cannot be opened (error " << opened
+            << ")\n";
+        return kExitFailure;
+    }
+    if (request.mode && !call("setMode", {*request.mode == "text-frame" ? "1" : "0"}, out, err)) {
+        return kExitFailure;
+    }
+    if (!request.select.empty() && !select(doc, request.select, err)) {
+        return kExitFailure;
+    }
+    if (request.data) {
+        std::vector<std::string> args{request.data->string()};
+        if (request.sheet) {
+            args.push_back(*request.sheet);
+        }
+        if (!call("setDataSource", args, out, err)) {
+            return kExitFailure;
+        }
+    }
+    // A palette that opened at start-up stays; otherwise the menu command shows it.
+    if (paletteShown()) {
+        out << "palette: open at start-up\n";
+    } else {
+        out << "palette: shown by the menu command\n";
+        app.actionManager().PerformAction(nullptr, kPaletteAction);
+    }
+    runClock(request.wait);
+    bool ok = paletteShown();
+    if (!ok) {
+        err << "quorvane: the palette is not shown\n";
+    }
+    for (const std::string& c : request.calls) {
+        ok = call(c, out, err) && ok;
+    }
+    if (!request.calls.empty()) {
+        runClock(request.wait);
+    }
+    const std::size_t steps = driver.pendingSteps();
+    playScript(driver);
+    if (steps > 0) {
+        runClock(request.wait);
+    }
+
+    out << plat::WindowPrinter::printScreen();
+    out << driver.transcript().toText();
+    if (!driver.transcript().errors().empty()) {
+        err << "quorvane: the script did not go as written\n";
+        ok = false;
+    }
+    if (request.close) {
+        for (const auto& window : plat::Application::shared().windows()) {
+            window->performClose();
+        }
+    }
+    if (request.saveCopy) {
+        const host::IDFile copy(std::filesystem::absolute(*request.saveCopy).string());
+        host::DocFileHandler* files = app.docFileHandler(doc);
+        host::ClearGlobalErrorCode();
+        if (files != nullptr) {
+            files->SaveACopy(doc, &copy, host::K2::kSuppressUI);
+        }
+        if (files == nullptr || host::GetGlobalErrorCode() != host::kSuccess) {
+            err << "quorvane: the copy cannot be saved to " << request.saveCopy->string() << "\n";
+            ok = false;
+        }
+    }
+    if (request.dump) {
+        out << host::dump(doc.GetDataBase());
+    }
+    return ok ? kExitOK : kExitFailure;
+}
+
+} // namespace quorvane

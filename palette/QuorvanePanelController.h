@@ -1,0 +1,199 @@
+#pragma once
+
+#include "datasource/MyTabData.h"
+#include "host/Command.h"
+#include "host/UIDList.h"
+#include "host/UIDRef.h"
+#include "platform/core/Value.h"
+#include "platform/ui/NibOwner.h"
+#include "platform/ui/TableDataSource.h"
+#include "platform/ui/WindowDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat {
+class Button;
+class Menu;
+class Panel;
+class PopUpButton;
+class ProgressIndicator;
+class ScrollView;
+class TableView;
+class TextField;
+class Timer;
+class UiObject;
+class View;
+class Window;
+} // namespace plat
+
+namespace qv {
+
+class QuorvanePanel;
+
+// The palette's owner: it loads the nib "Panel", keeps the palette window and its data table,
+// and while the palette is open polls the front document and selection every 0.25 s to keep
+// data source, mode and preview check box in step with the document's data node. One instance
+// exists while the palette is open, held in sPanelController; closing the palette ends it.
+// Main thread only.
+class QuorvanePanelController : public plat::NibOwner,
+                                public plat::WindowDelegate,
+                                public plat::TableDataSource,
+                                public std::enable_shared_from_this<QuorvanePanelController> {
+public:
+    using Text = std::optional<std::string>;
+
+    // The class operations. C++ cannot give a static and an instance member one name, so the
+    // class side of showOrHide (and shutDown beside it) lives here.
+    struct Class {
+        // The menu command: creates the controller when there is none, then its showOrHide.
+        static void showOrHide();
+        // The host quits: the open palette closes as shut down (it reopens at the next start),
+        // then the preferences file is written.
+        static void shutDown();
+    };
+
+    QuorvanePanelController();
+    // Never touches sPanelController: a late release must not drop a newer palette's.
+    ~QuorvanePanelController() override;
+
+    // Loads "Panel" with this owner, orders the palette front and starts polling. When the nib
+    // does not load (after its alert) nothing starts and the controller lets go of itself.
+    void show();
+    // Closes the palette; windowWillClose does the rest.
+    void hide();
+    void showOrHide();
+
+    // NibOwner: translates the palette and calls panelDidLoad.
+    void awakeFromNib() override;
+    // Double click of the table to doTableView:, the origin from "pos" (default "400 400").
+    void panelDidLoad();
+    // Handlers and the polling timer on, the front document forgotten, visible, redraw.
+    void panelDidOpen();
+    // WindowDelegate: handlers and timer off, "pos" and "visible" stored, redraw unless quitting,
+    // sPanelController dropped. The controller stays alive until this returns.
+    void windowWillClose(plat::Window& window) override;
+
+    // The one repeating timer: the previous one is invalidated; the selector is sent to this
+    // controller in the run loop's common modes.
+    void setupTimer(double interval, const std::string& selector);
+    void invalidateTimer();
+    // The polling tick: doDocStateChange, then reloadTabData.
+    void timerProc(plat::UiObject& timer);
+    // Follows the front document and selected item; reads nothing when neither changed.
+    void doDocStateChange();
+    // The table view reloads when the data file changed (and was read again).
+    void reloadTabData();
+    // True without a table; else the table's own answer.
+    bool shallReload(const Text& path, const Text& sheet);
+    // A different table object is stored and shown (rows, path and sheet pop-ups); the same
+    // object again changes nothing.
+    void setTabData(std::shared_ptr<MyTabData> tabData);
+    // The palette window's origin under "pos"; (0, 0) without a window.
+    void savePos();
+    // The preview state rebuilt from the document; true when the document holds a preview.
+    bool loadPreviewData();
+
+    // The column table: the columns of the loaded table, then "-" and the document's rules.
+    Text placeHolderForRow(long row) const;
+    // TableDataSource:
+    long numberOfRows(plat::TableView& table) override;
+    std::string objectValue(plat::TableView& table, const plat::TableColumn& column,
+                            long row) override;
+
+    // Properties.
+    // The selected index of the mode pop-up: 0 document mode, 1 text-frame mode (0 without it).
+    long mode() const;
+    void setMode(long mode);
+    bool willExportPDF() const { return !_pdfStyleName.empty(); }
+    const std::shared_ptr<MyTabData>& tabData() const { return _tabData; }
+    bool visible() const { return _visible; }
+    void setVisible(bool visible) { _visible = visible; }
+    bool shuttingDown() const { return _shuttingDown; }
+    void setShuttingDown(bool shuttingDown) { _shuttingDown = shuttingDown; }
+    const std::string& pdfStyleName() const { return _pdfStyleName; }
+    void setPdfStyleName(std::string name) { _pdfStyleName = std::move(name); }
+    const plat::Value& previewData() const { return _previewData; }
+    void setPreviewData(plat::Value data) { _previewData = std::move(data); }
+    const plat::Value& bgPaths() const { return _bgPaths; }
+    void setBgPaths(plat::Value paths) { _bgPaths = std::move(paths); }
+    const host::UIDRef& frontDoc() const { return _frontDoc; }
+    // Null forces the next tick to load everything again.
+    void setFrontDoc(const host::UIDRef& doc) { _frontDoc = doc; }
+    const host::UIDRef& selectedFrame() const { return _selectedFrame; }
+    const std::shared_ptr<QuorvanePanel>& panel() const { return _panel; }
+    const std::shared_ptr<plat::Timer>& timer() const { return _timer; }
+    // Two fields that nothing else reads or writes.
+    const std::string& background() const { return _background; }
+    void setBackground(std::string background) { _background = std::move(background); }
+    long value() const { return _value; }
+    void setValue(long value) { _value = value; }
+
+private:
+    // Palette outlets (nib "Panel").
+    std::shared_ptr<QuorvanePanel> _panel;
+    std::shared_ptr<plat::TableView> _tableView;
+    std::shared_ptr<plat::ScrollView> _scrollView;
+    std::shared_ptr<plat::PopUpButton> _modeBtn;
+    std::shared_ptr<plat::PopUpButton> _pathBtn;
+    std::shared_ptr<plat::PopUpButton> _sheetBtn;
+    std::weak_ptr<plat::Button> previewBtn; // the palette's view tree keeps these
+    std::weak_ptr<plat::TextField> previewRow;
+    std::weak_ptr<plat::View> previewBtns;
+    // Outlets of "Progress2" and "PathListView", and the context menu once built.
+    std::shared_ptr<plat::Panel> _progressPanel;
+    std::weak_ptr<plat::ProgressIndicator> _progressBar;
+    std::weak_ptr<plat::TextField> _progressLabel;
+    std::shared_ptr<plat::View> _pathListView;
+    std::weak_ptr<plat::View> _pathListHeader;
+    std::shared_ptr<plat::Menu> _menu;
+
+    // Tracking state.
+    host::UIDRef _frontDoc;
+    host::UIDRef _selectedFrame;
+    std::shared_ptr<MyTabData> _tabData;
+    std::shared_ptr<plat::Timer> _timer;
+    bool _visible = false;
+    bool _shuttingDown = false;
+    std::string _pdfStyleName;
+    plat::Value _previewData;
+    plat::Value _bgPaths;
+
+    // The merge run's fields.
+    plat::Value _actions;
+    host::UIDRef _tmpDoc;
+    std::string _tmpPath;
+    std::string _docName;
+    std::unique_ptr<host::Command> _copySpreadsCmd;
+    host::UIDList _spreads;
+    std::int64_t _spreadCnt = 0;
+    host::UIDRef _frameRef;
+    std::int64_t _dataStartNr = 0;
+    std::int64_t _dataOffset = 0;
+    std::int64_t _maxFrameNumber = 0;
+    std::int64_t _copiesTotal = 0;
+    std::int64_t _copiesDone = 0;
+    bool _rmvEmptyLines = false;
+    bool _cutAndStaple = false;
+    bool _varDataOnly = false;
+    plat::Value _mergeData;
+    std::int64_t _oversetAction = 0;
+    std::int64_t _missingImgAction = 0;
+
+    std::string _background;
+    long _value = 0;
+};
+
+// The one palette controller while the palette is open; null otherwise.
+extern std::shared_ptr<QuorvanePanelController> sPanelController;
+
+// Start-up: shows the palette when it was open when the host last quit.
+void setupPanelController();
+// The "visible" preference: true when the stored integer, taken as a byte, is 1.
+bool getShowAtStartup();
+// Stores 0 or 1 under "visible" without writing the file.
+void setShowAtStartup(bool show);
+
+} // namespace qv

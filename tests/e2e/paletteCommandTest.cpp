@@ -1,0 +1,152 @@
+// quorvane palette, run from outside with the built UI plug-in, as a user runs it.
+#include "platform/core/childProcess.h"
+#include "platform/core/plist.h"
+#include "platform/core/standardFolders.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kQuorvane = std::string(QV_BIN_DIR) + "/quorvane";
+const std::string kLetter = std::string(QV_SOURCE_DIR) + "/examples/letter/letter.qvdoc";
+const std::string kAddresses = std::string(QV_SOURCE_DIR) + "/examples/letter/adressen.csv";
+const std::string kSevenColumns =
+    R"(rows=["Anrede", "Vorname", "Nachname", "Straße", "PLZ", "Ort", "Foto"])";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
+    bool says(const std::string& text) const { return err.find(text) != std::string::npos; }
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    const auto done = plat::runProcess(kQuorvane, args);
+    return done ? Outcome{done->exitStatus, done->standardOutput, done->standardError} : Outcome{};
+}
+
+Outcome quorvane(std::vector<std::string> args) {
+    args.insert(args.begin(), "palette");
+    return run(args);
+}
+
+// The preferences every run of this suite shares (the suite's own configuration folder).
+std::string visibleInPrefs() {
+    const plat::Value prefs =
+        plat::readPlistFile(plat::applicationSupportFolder() + "/Tessivar/qvhost/Quorvane.plist");
+    const plat::Value visible = prefs.get("visible");
+    return visible.asString() ? *visible.asString() : "";
+}
+
+class PaletteCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        fs::remove_all(plat::applicationSupportFolder() + "/Tessivar", ec);
+    }
+    std::string script(const std::string& text) {
+        const fs::path path = dir / ("script" + std::to_string(++scripts) + ".txt");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    fs::path dir = qvtest::makeTempDir("palette");
+    int scripts = 0;
+};
+
+TEST_F(PaletteCommand, TheLettersColumnsThenTheNextRunsOpenItAtStartUp) {
+    const Outcome first = quorvane({kLetter, "--data", kAddresses});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(first.has("palette: shown by the menu command")) << first.out;
+    EXPECT_TRUE(first.has("panel \"Quorvane\" origin {400, 400}")) << first.out;
+    EXPECT_TRUE(first.has(kSevenColumns)) << first.out;
+    EXPECT_TRUE(first.has("#path value=\"adressen.csv\"")) << first.out;
+    EXPECT_EQ(visibleInPrefs(), "1") << "open when the host quit";
+
+    const Outcome second = quorvane({kLetter, "--close"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(second.has("palette: open at start-up")) << second.out;
+    EXPECT_FALSE(second.has(kSevenColumns)) << "the document itself was never saved";
+    EXPECT_EQ(visibleInPrefs(), "0") << "closed by hand";
+
+    const Outcome third = quorvane({kLetter});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_TRUE(third.has("palette: shown by the menu command")) << third.out;
+}
+
+TEST_F(PaletteCommand, TextFrameModeTakesTheSelectedFramesSource) {
+    const Outcome unselected = quorvane({kLetter, "--mode", "text-frame", "--data", kAddresses});
+    EXPECT_EQ(unselected.status, 1) << "text-frame mode without a selected item takes no file";
+    EXPECT_TRUE(unselected.says("exactly one selected item")) << unselected.err;
+
+    // Item 29 is the letter's address frame.
+    const std::string copy = (dir / "copy.qvdoc").string();
+    const Outcome framed = quorvane({kLetter, "--mode", "text-frame", "--select", "29", "--data",
+                                     kAddresses, "--save-copy", copy});
+    ASSERT_EQ(framed.status, 0) << framed.err;
+    EXPECT_TRUE(framed.has("#mode value=\"Text frame\"")) << framed.out;
+    EXPECT_TRUE(framed.has(kSevenColumns)) << framed.out;
+    const Outcome reopened = run({"dump", copy});
+    ASSERT_EQ(reopened.status, 0) << reopened.err;
+    EXPECT_TRUE(reopened.has("<mode>1</mode>")) << reopened.out;
+    EXPECT_TRUE(reopened.has("<path>" + kAddresses + "</path>")) << reopened.out;
+}
+
+TEST_F(PaletteCommand, ADataPathWithBlanksAndQuotesArrivesWhole) {
+    const fs::path odd = dir / "an \"odd\" name.csv";
+    fs::copy_file(kAddresses, odd);
+    const Outcome shown = quorvane({kLetter, "--data", odd.string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.has("#path value=\"an \\\"odd\\\" name.csv\"")) << shown.out;
+    EXPECT_TRUE(shown.has(kSevenColumns)) << shown.out;
+}
+
+TEST_F(PaletteCommand, TheScriptActsOnThePalette) {
+    const Outcome driven =
+        quorvane({kLetter, "--script", script("# the preview switch\nstate preview 1\n")});
+    ASSERT_EQ(driven.status, 0) << driven.err;
+    EXPECT_TRUE(driven.has("button #preview value=\"1\"")) << driven.out;
+}
+
+TEST_F(PaletteCommand, FailuresSayWhyAndExitOne) {
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {"no UI plug-in", {"--plugins", (dir / "none").string(), kLetter}, "no UI plug-in"},
+        {"no document", {(dir / "gone.qvdoc").string()}, "cannot be opened"},
+        {"a script that does not read", {kLetter, "--script", script("jump 3\n")}, "line 1"},
+        {"a script step never used",
+         {kLetter, "--script", script("alert 1\n")},
+         "did not go as written"},
+        {"an unknown request", {kLetter, "--call", "fly away"}, "no plug-in answers \"fly\""},
+        {"a missing data file",
+         {kLetter, "--data", (dir / "gone.csv").string()},
+         "no such data file"},
+        {"an item that is not there", {kLetter, "--select", "999999"}, "no item with UID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = c.args;
+        if (args.front() == "--plugins") {
+            // A global option goes before the verb.
+            args.insert(args.begin() + 2, "palette");
+        } else {
+            args.insert(args.begin(), "palette");
+        }
+        const Outcome failed = run(args);
+        EXPECT_EQ(failed.status, 1) << failed.out;
+        EXPECT_TRUE(failed.says(c.why)) << failed.err;
+    }
+}
+
+} // namespace
