@@ -222,6 +222,7 @@ TEST_F(PlacingTest, SnippetRoundTripIntoANewDocument) {
     target.pages(1);
     UIDRef into = target.doc();
     const size_t storiesBefore = target.db()->document()->stories().size();
+    const host::UID firstNew = target.db()->GetNextUID();
     logged_.clear();
     ASSERT_EQ(qv::importSnippet(into, (dir / "two.idms").string()), host::kSuccess);
     EXPECT_NE(logged_.find("importSnippet: " + (dir / "two.idms").string()), std::string::npos);
@@ -233,6 +234,9 @@ TEST_F(PlacingTest, SnippetRoundTripIntoANewDocument) {
     const qv::MyFrame first(placed->GetRef(0));
     const qv::MyFrame second(placed->GetRef(1));
     ASSERT_TRUE(first.isTextFrame());
+    // Fresh UIDs of the target.
+    EXPECT_GE(first.uid(), firstNew);
+    EXPECT_GE(second.uid(), firstNew);
     EXPECT_EQ(first.storyRef(), second.storyRef());
     EXPECT_EQ(target.db()->document()->stories().size(), storiesBefore + 1);
     const auto* copy = target.db()->instantiate<host::ITextModel>(first.storyRef().GetUID());

@@ -76,6 +76,7 @@ constexpr ClassID kNewLayer = 0x304;
 constexpr ClassID kSetLayerState = 0x308;
 constexpr ClassID kDeleteLayer = 0x30B;
 constexpr ClassID kSetActiveLayer = 0x322;
+constexpr ClassID kDeletePageItems = 0xF03;
 constexpr ClassID kDuplicatePageItems = 0xF0C;
 constexpr ClassID kDuplicateSpreads = 0x52B;
 constexpr ClassID kOpenFile = 0x1BB0C;
@@ -90,7 +91,6 @@ constexpr ClassID kPrepareSnippet = 0x731D;
 constexpr ClassID kCreateParaStyle = 0x20C;
 constexpr ClassID kAddLanguage = 0x2D08;
 // Layout commands whose IDs the system never names; ours.
-constexpr ClassID kDeletePageItems = 0x7A01;
 constexpr ClassID kDeletePageItem = 0x7A02;
 constexpr ClassID kSetNonPrinting = 0x7A03;
 constexpr ClassID kSetGeometry = 0x7A04;
