@@ -1,7 +1,6 @@
 #include "document/placing.h"
 
 #include "document/MyFrame.h"
-#include "document/detail/documentRefs.h"
 #include "document/pageItems.h"
 #include "foundation/alerts.h"
 #include "foundation/hostConversions.h"
