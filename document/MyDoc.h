@@ -98,6 +98,9 @@ public:
     // Styles and swatches of the document's workspace.
     host::UID getParaStyle(const Text& name) const;
     host::UID getCharStyle(const Text& name) const;
+    // The language's UID in the document, copied there from the application's languages when
+    // only they have it; nil means "Neutral". 0 when neither has it.
+    host::UID getLanguage(const Text& name) const;
     // The stock swatch numbered which (0 None, 1 Paper, 2 Black, 3 Registration); 0 when missing.
     host::UID stockColorUID(int which) const;
 

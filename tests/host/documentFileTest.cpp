@@ -6,6 +6,8 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/IGraphicItem.h"
+#include "host/ILanguage.h"
+#include "host/ILanguageList.h"
 #include "host/ILink.h"
 #include "host/ISplineItem.h"
 #include "host/IStyle.h"
@@ -18,7 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -472,6 +476,87 @@ TEST_F(DocumentFileTest, EmbeddedBytesAndObjectStyleFrameAttributesRoundTrip) {
     EXPECT_EQ(read.frameFill, written.frameFill);
     EXPECT_EQ(read.frameStroke, std::nullopt);
     EXPECT_EQ(read.frameStrokeWeight, 2.5);
+}
+
+TEST_F(DocumentFileTest, LanguagesNamedAsTextsBecomeObjects) {
+    auto b = richDocument();
+    json j = json::parse(documentFileText(*b.db()));
+    // The older form: the workspace names its languages, and there are no language objects.
+    std::set<UID> languageObjects;
+    for (const json& o : j["objects"]) {
+        if (o["class"] == kClass::kLanguage || o["class"] == kClass::kLanguageList) {
+            languageObjects.insert(o["uid"].get<UID>());
+        }
+    }
+    ASSERT_EQ(languageObjects.size(), 2u);
+    json& objects = j["objects"];
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const json& o) {
+                                     return languageObjects.count(o["uid"].get<UID>()) != 0;
+                                 }),
+                  objects.end());
+    for (json& o : objects) {
+        if (o["class"] == kClass::kWorkspace) {
+            o.erase("languageList");
+            o["languages"] = {"Neutral", "Deutsch"};
+        }
+    }
+    std::unique_ptr<IDataBase> read;
+    ASSERT_EQ(parseDocumentFileText(j.dump(), {}, read), kSuccess);
+    const auto* list =
+        read->instantiate<ILanguageList>(read->document()->workspace()->GetLanguageListUID());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->languages().size(), 2u);
+    EXPECT_NE(list->FindLanguage(u"Deutsch"), kInvalidUID);
+    EXPECT_EQ(read->instantiate<ILanguage>(list->languages()[0])->GetName().text(), u"Neutral");
+    // Written again, they stay objects and read back the same.
+    std::unique_ptr<IDataBase> again;
+    ASSERT_EQ(parseDocumentFileText(documentFileText(*read), {}, again), kSuccess);
+    EXPECT_EQ(dump(again.get()), dump(read.get()));
+
+    // In the new form the list must name language objects, each once.
+    for (json& o : objects) {
+        if (o["class"] == kClass::kWorkspace) {
+            o.erase("languages");
+            o["languageList"] = o["swatches"][0];
+        }
+    }
+    EXPECT_EQ(parseDocumentFileText(j.dump(), {}, read), kBadFileFormat);
+}
+
+TEST_F(DocumentFileTest, CreateParaStyleAndAddLanguageCommands) {
+    ht::DocBuilder b(false);
+    b.pages(1);
+    IWorkspace* ws = b.db()->document()->workspace();
+    const UID base = ws->GetDefaultParaStyle();
+    auto cmd = createCommand(kCmd::kCreateParaStyle);
+    ASSERT_NE(cmd, nullptr);
+    cmd->SetItemList(UIDList(ws->GetRef()));
+    cmd->styleData()->Set(PMString(u"Quote"), base, 1, 0);
+    ASSERT_EQ(CmdUtils::ProcessCommand(cmd.get()), kSuccess);
+    const UID quote = cmd->GetItemList()[0];
+    EXPECT_EQ(ws->FindStyleByName(StyleKind::kParagraph, u"Quote"), quote);
+    EXPECT_EQ(b.db()->instantiate<IStyle>(quote)->GetBasedOn(), base);
+    // The same name again, or a base that is no paragraph style: refused, nothing made.
+    cmd->SetItemList(UIDList(ws->GetRef()));
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd.get()), kNotAllowed);
+    cmd->SetItemList(UIDList(ws->GetRef()));
+    cmd->styleData()->Set(PMString(u"Other"), ws->GetStockSwatch(2), 1, 0);
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd.get()), kInvalidItem);
+    EXPECT_EQ(ws->FindStyleByName(StyleKind::kParagraph, u"Other"), kInvalidUID);
+
+    const UIDRef appList = GetApplication().appLanguageList();
+    const auto* app = appList.GetDataBase()->instantiate<ILanguageList>(appList.GetUID());
+    auto add = createCommand(kCmd::kAddLanguage);
+    const UIDRef docList(b.db(), ws->GetLanguageListUID());
+    for (int i = 0; i < 2; ++i) {
+        add->SetItemList(UIDList(docList));
+        add->languageData()->Set(UIDRef(appList.GetDataBase(), app->FindLanguage(u"Deutsch")));
+        EXPECT_EQ(CmdUtils::ProcessCommand(add.get()), kSuccess);
+    }
+    const auto* list = b.db()->instantiate<ILanguageList>(docList.GetUID());
+    EXPECT_EQ(list->languages().size(), 2u);
+    EXPECT_EQ(add->GetItemList()[0], list->FindLanguage(u"Deutsch"));
 }
 
 } // namespace

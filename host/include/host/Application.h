@@ -30,10 +30,6 @@ struct WorkspacePrefs {
     std::vector<std::u16string> printStyles = {u"kPrSt_DefaultName"};
 };
 
-struct AppPrefs {
-    std::vector<std::u16string> languages = {u"Neutral"};
-};
-
 // The application: its documents, windows, preferences and undo history. One per process,
 // used on the main thread.
 class Application {
@@ -71,7 +67,8 @@ public:
     WorkspacePrefs* workspacePrefs();
     // The workspace's print-style names; null when a fault switch withholds them.
     const std::vector<std::u16string>* printStyleList();
-    AppPrefs& appPrefs() { return appPrefs_; }
+    // The application's languages: an ILanguageList in the application database.
+    UIDRef appLanguageList() const { return languageList_; }
     UndoHistory& history() { return history_; }
 
     // The application services that plug-ins and the execution context reach.
@@ -113,6 +110,7 @@ public:
 
 private:
     void rebuildPresetObjects();
+    void rebuildLanguages();
     void registerHostServices();
 
     std::vector<IDataBase*> documents_; // registered databases; not owned
@@ -121,7 +119,7 @@ private:
     DocFileHandler docFileHandler_;
     std::map<const IDataBase*, int32_t> invalidations_;
     WorkspacePrefs workspacePrefs_;
-    AppPrefs appPrefs_;
+    UIDRef languageList_;
     UndoHistory history_;
     int32_t untitled_ = 0;
     PlugInList plugIns_;

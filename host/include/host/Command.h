@@ -52,6 +52,9 @@ public:
     virtual OutputFileCmdData* outputFileData() { return nullptr; }
     virtual PDFOutputPages* outputPagesData() { return nullptr; }
     virtual TextFrameCmdData* textFrameData() { return nullptr; }
+    virtual StyleCmdData* styleData() { return nullptr; }
+    virtual LanguageCmdData* languageData() { return nullptr; }
+    virtual SnippetPrepCmdData* snippetPrepData() { return nullptr; }
 
     // Commands that open documents or windows change no document and make no undo step.
     virtual bool IsUndoable() const { return true; }

@@ -230,4 +230,35 @@ struct TextFrameCmdData {
     PMRect inset; // left, top, right, bottom insets from the frame's path bounds
 };
 
+// Create paragraph style: the name, the style it is based on (0 none), and a flag and a value
+// that the SDK hands over and this host keeps.
+struct StyleCmdData {
+    PMString name;
+    UID basedOn = kInvalidUID;
+    int32_t flag = 0;
+    int32_t value = 0;
+    void Set(PMString styleName, UID based, int32_t f, int32_t v) {
+        name = std::move(styleName);
+        basedOn = based;
+        flag = f;
+        value = v;
+    }
+};
+
+// Add language: the language to copy into the document (an application language).
+struct LanguageCmdData {
+    UIDRef language;
+    void Set(const UIDRef& lang) { language = lang; }
+};
+
+// Snippet preparation: the document that will take a snippet and a value, both kept.
+struct SnippetPrepCmdData {
+    UIDRef doc;
+    int32_t value = 0;
+    void Set(const UIDRef& document, int32_t v) {
+        doc = document;
+        value = v;
+    }
+};
+
 } // namespace host

@@ -44,8 +44,9 @@ public:
     const std::vector<UID>& strokeTypes() const { return strokeTypes_; }
     UID FindStrokeTypeByName(std::u16string_view name) const;
 
-    std::vector<std::u16string>& languages() { return languages_; }
-    const std::vector<std::u16string>& languages() const { return languages_; }
+    // The document's language list (an ILanguageList of the same database); 0 when missing.
+    UID GetLanguageListUID() const { return languageList_; }
+    void SetLanguageListUID(UID list) { languageList_ = list; }
 
     // The used-font list: font objects (IFont), one per distinct font the styles name.
     std::vector<UID>& usedFonts() { return usedFonts_; }
@@ -59,7 +60,7 @@ private:
     UID defaultParaStyle_ = kInvalidUID;
     std::vector<UID> swatches_;
     std::vector<UID> strokeTypes_;
-    std::vector<std::u16string> languages_;
+    UID languageList_ = kInvalidUID;
     std::vector<UID> usedFonts_;
     double baselineStart_ = 36;
 };

@@ -61,6 +61,8 @@ constexpr ClassID kGroup = 0x1012;
 constexpr ClassID kWorkspace = 0x1013;
 constexpr ClassID kFont = 0x1014;           // an entry of a document's used-font list
 constexpr ClassID kPDFExportStyle = 0x1020; // a PDF export preset in the application database
+constexpr ClassID kLanguage = 0x1015;
+constexpr ClassID kLanguageList = 0x1016; // a document's or the application's languages
 constexpr ClassID kSplineItem = 0x6201;
 constexpr ClassID kMultiColumnItem = 0x263;
 constexpr ClassID kImageItem = 0x1702;
@@ -74,6 +76,7 @@ constexpr ClassID kNewLayer = 0x304;
 constexpr ClassID kSetLayerState = 0x308;
 constexpr ClassID kDeleteLayer = 0x30B;
 constexpr ClassID kSetActiveLayer = 0x322;
+constexpr ClassID kDeletePageItems = 0xF03;
 constexpr ClassID kDuplicatePageItems = 0xF0C;
 constexpr ClassID kDuplicateSpreads = 0x52B;
 constexpr ClassID kOpenFile = 0x1BB0C;
@@ -84,8 +87,10 @@ constexpr ClassID kPDFExportProvider = 0x2508;
 constexpr ClassID kImport = 0x7304;
 constexpr ClassID kImportWithPlaceGun = 0x7310;
 constexpr ClassID kImportAndPlace = 0x7312;
+constexpr ClassID kPrepareSnippet = 0x731D;
+constexpr ClassID kCreateParaStyle = 0x20C;
+constexpr ClassID kAddLanguage = 0x2D08;
 // Layout commands whose IDs the system never names; ours.
-constexpr ClassID kDeletePageItems = 0x7A01;
 constexpr ClassID kDeletePageItem = 0x7A02;
 constexpr ClassID kSetNonPrinting = 0x7A03;
 constexpr ClassID kSetGeometry = 0x7A04;
@@ -122,6 +127,18 @@ enum class ContentType : int32_t { kUnassigned = 0, kGraphic = 1, kText = 2 };
 
 // The outline of a spline frame, drawn inside its path bounds.
 enum class PathKind : int32_t { kRect = 0, kOval = 1, kLine = 2, kPolygon = 3 };
+
+// How text flows around a frame.
+namespace IStandOff {
+enum mode : int32_t {
+    kNone = 0,
+    kBoundingBox = 1,
+    kAutoContour = 2,
+    kManualContour = 3,
+    kBandJump = 4,
+    kNextFrame = 5
+};
+} // namespace IStandOff
 
 namespace Text {
 enum VerticalJustification : int32_t { kVJTop = 0, kVJCenter = 1, kVJBottom = 2, kVJJustify = 3 };

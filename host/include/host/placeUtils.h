@@ -41,6 +41,11 @@ ErrorCode fitFrameToContent(const UIDRef& frameOrContent);
 UIDRef importAndPlace(const UIDRef& spreadLayer, const IDFile& file,
                       const std::vector<PMPoint>& points, bool fitFrame, ErrorCode& err);
 
+// Loads the items (objects of one open document) into the application's place gun for the next
+// place; kInvalidItem, the gun as it was, for an empty list or an unknown item. The flag is kept
+// as the SDK hands it.
+ErrorCode loadPlaceGun(const UIDList& items, int32_t flag);
+
 // The links of a document in creation order.
 UIDList queryLinks(const UIDRef& doc);
 // Points the link at another file and reads the content's size from it again.

@@ -32,6 +32,9 @@ std::unique_ptr<Command> createCommand(ClassID classID) {
     if (auto cmd = detail::makeStoryCommand(classID)) {
         return cmd;
     }
+    if (auto cmd = detail::makeWorkspaceCommand(classID)) {
+        return cmd;
+    }
     return detail::makeDocumentCommand(classID);
 }
 

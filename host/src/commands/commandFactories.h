@@ -13,5 +13,6 @@ std::unique_ptr<Command> makeDocumentCommand(ClassID classID);
 std::unique_ptr<Command> makePlaceCommand(ClassID classID);
 std::unique_ptr<Command> makeExportCommand(ClassID classID);
 std::unique_ptr<Command> makeStoryCommand(ClassID classID);
+std::unique_ptr<Command> makeWorkspaceCommand(ClassID classID);
 
 } // namespace host::detail

@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "files/AtomicFile.h"
 #include "files/base64.h"
+#include "files/databaseFile.h"
 #include "files/jsonRead.h"
 #include "host/IDocument.h"
 #include "host/IDocumentLayer.h"
@@ -11,6 +12,8 @@
 #include "host/IGraphicItem.h"
 #include "host/IGroupItem.h"
 #include "host/IInlineWrapper.h"
+#include "host/ILanguage.h"
+#include "host/ILanguageList.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -99,13 +102,13 @@ json objectJson(const Object& object) {
         o["defaultParaStyle"] = ws->GetDefaultParaStyle();
         o["swatches"] = ws->swatches();
         o["strokeTypes"] = ws->strokeTypes();
-        json languages = json::array();
-        for (const auto& language : ws->languages()) {
-            languages.push_back(plat::toUtf8(language));
-        }
-        o["languages"] = languages;
+        o["languageList"] = ws->GetLanguageListUID();
         o["baselineStart"] = ws->GetBaselineStart();
         o["usedFonts"] = ws->usedFonts();
+    } else if (const auto* language = dynamic_cast<const ILanguage*>(&object)) {
+        o["name"] = utf8(language->GetName());
+    } else if (const auto* languages = dynamic_cast<const ILanguageList*>(&object)) {
+        o["languages"] = languages->languages();
     } else if (const auto* font = dynamic_cast<const IFont*>(&object)) {
         o["family"] = font->GetFamily();
         o["style"] = font->GetStyle();
@@ -228,9 +231,16 @@ void require(bool condition) {
 
 class Reader {
 public:
-    Reader(const DocumentFileLimits& limits, IDataBase& db) : limits_(limits), db_(db) {}
+    Reader(const DocumentFileLimits& limits, IDataBase& db, std::string_view format)
+        : limits_(limits), db_(db), format_(format) {}
 
     void read(const json& top);
+    // The top-level "items" list: UIDs of the file, each once.
+    std::vector<UID> items(const json& top) const {
+        std::vector<UID> out = uids(top, "items");
+        require(std::set<UID>(out.begin(), out.end()).size() == out.size());
+        return out;
+    }
 
 private:
     const json& field(const json& o, const char* key) const {
@@ -336,6 +346,7 @@ private:
         require(u == kInvalidUID || db_.instantiate<T>(u) != nullptr);
     }
     void checkReferences();
+    void makeLanguageObjects();
     void checkHierarchy();
     void walk(UID uid, int32_t depth, std::set<UID>& reached);
     // The levels of groups below a style; refuses cycles and groups nested too deeply.
@@ -345,8 +356,11 @@ private:
 
     const DocumentFileLimits& limits_;
     IDataBase& db_;
+    std::string_view format_;
     std::map<UID, std::vector<UID>> children_;
     bool hasFontList_ = false; // written before documents kept one when false
+    bool languagesAsTexts_ = false;
+    std::vector<PMString> languageNames_;
 };
 
 std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
@@ -370,8 +384,15 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
         ws->SetDefaultParaStyle(uid(o, "defaultParaStyle"));
         ws->swatches() = uids(o, "swatches");
         ws->strokeTypes() = uids(o, "strokeTypes");
-        for (const json& v : list(o, "languages")) {
-            ws->languages().push_back(plat::toUtf16(textValue(v)));
+        if (o.contains("languageList")) {
+            ws->SetLanguageListUID(uid(o, "languageList"));
+        } else {
+            // Files written before languages were objects name them as texts; they become
+            // objects once everything else is read.
+            for (const json& v : list(o, "languages")) {
+                languageNames_.push_back(PMString::fromUtf8(textValue(v)));
+            }
+            languagesAsTexts_ = true;
         }
         ws->SetBaselineStart(real(o, "baselineStart"));
         // Files written before the used-font list get it after reading.
@@ -380,6 +401,16 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
             hasFontList_ = true;
         }
         return ws;
+    }
+    case kClass::kLanguage: {
+        auto language = std::make_unique<ILanguage>();
+        language->SetName(name(o));
+        return language;
+    }
+    case kClass::kLanguageList: {
+        auto languages = std::make_unique<ILanguageList>();
+        languages->languages() = uids(o, "languages");
+        return languages;
     }
     case kClass::kFont: {
         auto font = std::make_unique<IFont>();
@@ -575,7 +606,7 @@ std::unique_ptr<Object> Reader::makeObject(ClassID classID, const json& o) {
 
 void Reader::read(const json& top) {
     require(top.is_object());
-    require(text(top, "format") == kFormat);
+    require(text(top, "format") == format_);
     require(integer(top, "version", 0, 1000) == kVersion);
     db_.SetNextUID(static_cast<UID>(integer(top, "nextUID", 2, limits_.maxUID)));
     const UID root = uid(top, "root");
@@ -608,9 +639,25 @@ void Reader::read(const json& top) {
     db_.SetRootUID(root);
     checkHierarchy();
     checkReferences();
+    if (languagesAsTexts_) {
+        makeLanguageObjects();
+    }
     if (!hasFontList_) {
         updateUsedFonts(db_);
     }
+}
+
+void Reader::makeLanguageObjects() {
+    auto* languages = db_.create<ILanguageList>();
+    require(languages != nullptr);
+    for (const PMString& languageName : languageNames_) {
+        auto* language = db_.create<ILanguage>();
+        require(language != nullptr);
+        language->SetName(languageName);
+        languages->languages().push_back(language->GetUID());
+    }
+    as<IWorkspace>(as<IDocument>(db_.GetRootUID())->GetWorkspaceUID())
+        ->SetLanguageListUID(languages->GetUID());
 }
 
 void Reader::checkHierarchy() {
@@ -803,6 +850,13 @@ void Reader::checkReferences() {
         unique(u);
         as<IFont>(u);
     }
+    if (!languagesAsTexts_) {
+        unique(ws->GetLanguageListUID());
+        for (UID u : as<ILanguageList>(ws->GetLanguageListUID())->languages()) {
+            unique(u);
+            as<ILanguage>(u);
+        }
+    }
     // Every object belongs somewhere the model knows and names only what exists.
     std::map<UID, int32_t> groupHeights;
     for (UID u : db_.allUIDs()) {
@@ -861,9 +915,13 @@ void Reader::checkReferences() {
 
 } // namespace
 
-std::string documentFileText(const IDataBase& db) {
+std::string detail::databaseFileText(const IDataBase& db, std::string_view format,
+                                     const std::vector<UID>* items) {
     json top;
-    top["format"] = kFormat;
+    top["format"] = format;
+    if (items != nullptr) {
+        top["items"] = *items;
+    }
     top["version"] = kVersion;
     top["nextUID"] = db.GetNextUID();
     top["root"] = db.GetRootUID();
@@ -873,6 +931,10 @@ std::string documentFileText(const IDataBase& db) {
     }
     top["objects"] = std::move(objects);
     return top.dump(1) + "\n";
+}
+
+std::string documentFileText(const IDataBase& db) {
+    return detail::databaseFileText(db, kFormat, nullptr);
 }
 
 ErrorCode writeDocumentFile(const IDataBase& db, const std::string& path) {
@@ -894,6 +956,12 @@ ErrorCode writeDocumentFile(const IDataBase& db, const std::string& path) {
 
 ErrorCode parseDocumentFileText(const std::string& text, const DocumentFileLimits& limits,
                                 std::unique_ptr<IDataBase>& out) {
+    return detail::parseDatabaseFileText(text, limits, kFormat, out, nullptr);
+}
+
+ErrorCode detail::parseDatabaseFileText(const std::string& text, const DocumentFileLimits& limits,
+                                        std::string_view format, std::unique_ptr<IDataBase>& out,
+                                        std::vector<UID>* items) {
     out.reset();
     if (text.size() > limits.maxFileBytes) {
         return kBadFileFormat;
@@ -901,7 +969,11 @@ ErrorCode parseDocumentFileText(const std::string& text, const DocumentFileLimit
     try {
         const json top = detail::parseJsonWithDepthLimit(text, limits.maxJsonDepth);
         auto db = std::make_unique<IDataBase>();
-        Reader(limits, *db).read(top);
+        Reader reader(limits, *db, format);
+        reader.read(top);
+        if (items != nullptr) {
+            *items = reader.items(top);
+        }
         db->SetModified(false);
         out = std::move(db);
         return kSuccess;

@@ -4,6 +4,8 @@
 #include "faults.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/ILanguage.h"
+#include "host/ILanguageList.h"
 #include "host/PDFExportStyle.h"
 #include "model/libraryService.h"
 
@@ -13,6 +15,29 @@ namespace host {
 
 Application::Application() : appDB_(IDataBase::create()) {
     registerHostServices();
+    rebuildLanguages();
+}
+
+void Application::rebuildLanguages() {
+    if (auto* old = appDB_->instantiate<ILanguageList>(languageList_.GetUID())) {
+        for (UID uid : old->languages()) {
+            appDB_->remove(uid);
+        }
+        appDB_->remove(old->GetUID());
+    }
+    auto* list = appDB_->create<ILanguageList>();
+    languageList_ = list == nullptr ? UIDRef::gNull : list->GetRef();
+    if (list == nullptr) {
+        return;
+    }
+    // The languages this host knows; documents start with the first.
+    for (const char16_t* name : {u"Neutral", u"English: USA", u"English: UK", u"Deutsch",
+                                 u"Fran\u00e7ais", u"Italiano", u"Espa\u00f1ol"}) {
+        if (auto* language = appDB_->create<ILanguage>()) {
+            language->SetName(PMString(name));
+            list->languages().push_back(language->GetUID());
+        }
+    }
 }
 
 // The services hold components until the registry goes; plug-ins are unloaded before that.
@@ -167,7 +192,7 @@ void Application::reset() {
     documents_.clear();
     invalidations_.clear();
     workspacePrefs_ = WorkspacePrefs{};
-    appPrefs_ = AppPrefs{};
+    rebuildLanguages();
     history_.clear();
     history_.SetUndoEnabled(false);
     untitled_ = 0;

@@ -5,6 +5,8 @@
 #include "host/IDocumentLayer.h"
 #include "host/IGraphicItem.h"
 #include "host/IInlineWrapper.h"
+#include "host/ILanguage.h"
+#include "host/ILanguageList.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -135,10 +137,12 @@ void dumpObject(std::string& out, const Object& object) {
         field(out, "defaultPara", ws->GetDefaultParaStyle());
         uids(out, "swatches", ws->swatches());
         uids(out, "strokeTypes", ws->strokeTypes());
-        for (const auto& language : ws->languages()) {
-            text(out, "language", language);
-        }
+        field(out, "languageList", ws->GetLanguageListUID());
         field(out, "baselineStart", ws->GetBaselineStart());
+    } else if (const auto* language = dynamic_cast<const ILanguage*>(&object)) {
+        text(out, "name", language->GetName().text());
+    } else if (const auto* languages = dynamic_cast<const ILanguageList*>(&object)) {
+        uids(out, "languages", languages->languages());
     } else if (const auto* style = dynamic_cast<const IStyle*>(&object)) {
         text(out, "name", style->GetName().text());
         field(out, "basedOn", style->GetBasedOn());

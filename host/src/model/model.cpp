@@ -8,6 +8,8 @@
 #include "host/IGraphicItem.h"
 #include "host/IGroupItem.h"
 #include "host/IInlineWrapper.h"
+#include "host/ILanguage.h"
+#include "host/ILanguageList.h"
 #include "host/ILink.h"
 #include "host/IMultiColumnItem.h"
 #include "host/IPage.h"
@@ -229,7 +231,13 @@ IDocument* buildNewDocument(IDataBase* db, const PMString& name) {
         type->SetName(PMString(strokeName));
         ws->strokeTypes().push_back(type->GetUID());
     }
-    ws->languages().push_back(u"Neutral");
+    if (auto* languages = db->create<ILanguageList>()) {
+        if (auto* neutral = db->create<ILanguage>()) {
+            neutral->SetName(PMString(u"Neutral"));
+            languages->languages().push_back(neutral->GetUID());
+        }
+        ws->SetLanguageListUID(languages->GetUID());
+    }
 
     auto* pagesLayer = db->create<IDocumentLayer>();
     pagesLayer->SetPagesLayer(true);

@@ -277,4 +277,18 @@ ErrorCode deleteLink(const UIDRef& link) {
     return kSuccess;
 }
 
+ErrorCode loadPlaceGun(const UIDList& items, int32_t /*flag*/) {
+    IDataBase* db = items.GetDataBase();
+    if (db == nullptr || !db->IsValid() || db->document() == nullptr || items.empty()) {
+        return kInvalidItem;
+    }
+    for (UID uid : items.uids()) {
+        if (db->instantiate(uid) == nullptr) {
+            return kInvalidItem;
+        }
+    }
+    GetApplication().placeGun() = items;
+    return kSuccess;
+}
+
 } // namespace host
