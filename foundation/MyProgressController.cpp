@@ -243,6 +243,18 @@ MyProgressController::dataWithURLRequest(const plat::URLRequest& request) {
     error_.reset();
     loadCompleted_ = false;
     urlSession_ = plat::URLSession::sessionWithDelegate(shared_from_this());
+    // Whatever ends the wait (also a throw inside a pass), the load stops and the session,
+    // which holds this controller, is let go.
+    struct LoadEnd {
+        std::shared_ptr<plat::URLSession>& session;
+        ~LoadEnd() {
+            if (session) {
+                session->invalidateAndCancel();
+                session->waitForTasks();
+                session.reset();
+            }
+        }
+    } loadEnd{urlSession_};
     const auto task = urlSession_->dataTaskWithRequest(request);
     task->resume();
     urlSession_->finishTasksAndInvalidate();

@@ -89,6 +89,7 @@ TEST_F(PDFStylesTest, NamesSortedCaseInsensitivelyTiesInListOrder) {
     EXPECT_EQ(qv::pdfStyles(), (Names{"[x]", "[X]", "alpha", "proof", "Proof"}));
     // One bracketed name excluded: the one differing only in case stays.
     EXPECT_EQ(qv::pdfStyles({"[x]"}), (Names{"[X]", "alpha", "proof", "Proof"}));
+    EXPECT_EQ(qv::pdfStyles({"[X]"}), (Names{"[x]", "alpha", "proof", "Proof"}));
     EXPECT_EQ(qv::pdfStyles({"Proof", "nothing"}), (Names{"[x]", "[X]", "alpha", "proof"}));
 }
 
