@@ -3,7 +3,6 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "helpers/DialogFixture.h"
-#include "support/LoopbackServer.h"
 #include "platform/core/wallClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ModalSession.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/keyEvents.h"
+#include "support/LoopbackServer.h"
 
 #include <algorithm>
 #include <fstream>
@@ -197,6 +197,57 @@ TEST_F(ProgressControllerTest, TitleAndIntegerValue) {
     c->runSessionWithValue(7.9);
     EXPECT_EQ(c->integerValue(), 7);
     c->endSession();
+}
+
+TEST_F(ProgressControllerTest, AnAbortedModalRunCountsAsCancelled) {
+    const auto c = MyProgressController::progressController();
+    c->beginSession();
+    plat::Application::shared().abortModal(); // the run ends from outside
+    EXPECT_EQ(c->runSession(), 2);
+    EXPECT_EQ(c->state(), 2);
+    c->endSession();
+    EXPECT_FALSE(plat::Application::shared().isRunningModal());
+}
+
+TEST_F(ProgressControllerTest, ConnectionDelegate) {
+    qv::setLogging(true, true);
+    std::vector<std::string> lines;
+    qv::setLogEchoSinkForTesting([&](std::string_view l) { lines.emplace_back(l); });
+    const auto c = MyProgressController::progressController();
+    const auto bar = c->progressBar();
+
+    plat::URLResponse unknown;
+    unknown.expectedContentLength = 0;
+    c->connectionDidReceiveResponse(unknown);
+    EXPECT_TRUE(bar->isIndeterminate());
+    plat::URLResponse known;
+    known.expectedContentLength = 6;
+    c->connectionDidReceiveResponse(known);
+    EXPECT_EQ(bar->maxValue(), 6);
+
+    c->connectionDidReceiveData({'a', 'b'});
+    c->connectionDidReceiveData({'c', 'd'});
+    EXPECT_EQ(c->data(), (plat::Value::Data{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(bar->doubleValue(), 4);
+    c->connectionDidFinishLoading();
+    EXPECT_EQ(c->state(), 1);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("connectionDidFinishLoading: 4") != std::string::npos;
+                           }),
+              lines.end());
+
+    const plat::URLSessionDelegate::AuthenticationChallenge trust{"ServerTrust", "host", 0};
+    EXPECT_EQ(c->connectionWillSendRequestForAuthenticationChallenge(trust),
+              plat::URLSessionDelegate::ChallengeDisposition::kPerformDefaultHandling);
+    EXPECT_TRUE(c->connectionCanAuthenticateAgainstProtectionSpace());
+
+    c->connectionDidFailWithError(plat::URLError{plat::URLError::kTimedOut, "timed out"});
+    EXPECT_EQ(c->state(), 2);
+    EXPECT_EQ(c->data(), std::nullopt);
+    const auto ok = MyProgressController::progressController();
+    ok->connectionDidFailWithError(std::nullopt);
+    EXPECT_EQ(ok->state(), 1);
 }
 
 // An owner with the outlet names of the dialog framework and the palette.
