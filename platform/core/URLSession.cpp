@@ -401,8 +401,10 @@ std::optional<URLError> URLSessionDataTask::Core::run() {
     if (fields != nullptr) {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, fields);
     }
-    const bool hasBody = request.httpBody.has_value() && scheme != "file";
-    if (request.httpMethod == "POST" || hasBody) {
+    // A method and a body mean something to http only; a file URL is only ever read.
+    const bool http = scheme != "file";
+    const bool hasBody = request.httpBody.has_value() && http;
+    if (http && (request.httpMethod == "POST" || hasBody)) {
         const Value::Data empty;
         const size_t length = hasBody ? request.httpBody->size() : 0;
         if (!hasBody) {
@@ -413,7 +415,7 @@ std::optional<URLError> URLSessionDataTask::Core::run() {
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Core::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
     }
-    if (request.httpMethod != "GET" && request.httpMethod != "POST") {
+    if (http && request.httpMethod != "GET" && request.httpMethod != "POST") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.httpMethod.c_str());
     }
 

@@ -98,6 +98,10 @@ TEST_F(PDFStylesTest, NoPresetList) {
     EXPECT_EQ(qv::getPDFStyle("proof"), UIDRef::gNull);
     EXPECT_TRUE(qv::pdfStyles().empty());
     EXPECT_FALSE(qv::pdfStyleIsSpreads(qv::Text("Proof")));
+    auto popup = std::make_shared<plat::PopUpButton>();
+    qv::setupPDFStyles(popup.get(), qv::Text("Proof"), true);
+    EXPECT_EQ(popup->numberOfItems(), 0);
+    EXPECT_EQ(popup->indexOfSelectedItem(), -1);
 }
 
 TEST_F(PDFStylesTest, PopUpWithAndWithoutBracketedNames) {

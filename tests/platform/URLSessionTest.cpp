@@ -5,10 +5,13 @@
 #include "platform/core/URLSessionDelegate.h"
 #include "platform/core/wallClock.h"
 #include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +172,22 @@ TEST(URLSession, ResponseHeadersAndTheDelegatesLifetime) {
     ASSERT_TRUE(refused.recorder->error);
     EXPECT_EQ(refused.recorder->error->code, URLError::kCancelled);
     EXPECT_TRUE(refused.recorder->body.empty());
+}
+
+TEST(URLSession, AFileURLIsOnlyRead) {
+    const auto file = qvtest::makeTempDir("url") / "keep.txt";
+    std::ofstream(file) << "kept";
+    for (const char* method : {"POST", "PUT"}) {
+        SCOPED_TRACE(method);
+        auto request = plat::URLRequest::requestWithURL("file://" + file.string());
+        request.httpMethod = method;
+        request.httpBody = plat::Value::Data{'n', 'e', 'w'};
+        const Load l = load(request);
+        EXPECT_FALSE(l.recorder->error);
+        EXPECT_EQ(l.recorder->body, "kept");
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
 }
 
 TEST(URLSession, UserInfoOfURLs) {
