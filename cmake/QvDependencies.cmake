@@ -14,6 +14,8 @@ pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pango cairo cairo-pdf cairo-png)
 pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The URL session of platform/ (libcurl4-openssl-dev).
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 if(QV_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -3,6 +3,7 @@
 #include "document/enumCallbacks.h"
 #include "foundation/textUtils.h"
 #include "host/Geometry.h"
+#include "host/Types.h"
 #include "host/UIDList.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 namespace host {
+class IDFile;
 class IDataBase;
 class IDocument;
 class IDocumentLayer;
@@ -103,6 +105,21 @@ public:
     host::UID getLanguage(const Text& name) const;
     // The stock swatch numbered which (0 None, 1 Paper, 2 Black, 3 Registration); 0 when missing.
     host::UID stockColorUID(int which) const;
+    // PDF export through the host's export command (UI plug-in only): the pages (all when null)
+    // under the preset's preferences (the current ones when it names none), spreads when
+    // spreads is non-zero, else as the preferences say; an extra other than -1 goes into the
+    // preferences' extra "extra". The file at path is removed first. The command's code, -1
+    // when it cannot start.
+    int16_t saveAsPDF(const Text& path, const host::UIDRef& style, const host::UIDList* pages,
+                      int spreads, int extra) const;
+    // The one page at the 0-based page-list index.
+    int16_t saveAsPDF(const Text& path, const host::UIDRef& style, int pageIndex, int spreads,
+                      int extra) const;
+    // -1 when no preset has the name.
+    int16_t saveAsPDF(const Text& path, const Text& styleName, int pageIndex, int spreads,
+                      int extra) const;
+    void notifyResponders(host::ServiceID service, const host::IDFile& file, const Text& formatName,
+                          host::K2::UIFlags flags) const;
 
 private:
     host::IDocument* doc_ = nullptr; // borrowed

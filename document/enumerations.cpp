@@ -365,15 +365,15 @@ bool EnumPDFStyles(StyleNameCallback callback, void* context) {
 }
 
 bool EnumPrintStyles(StyleNameCallback callback, void* context) {
-    const std::vector<std::u16string>* list = host::GetExecutionContextSession() == nullptr
-                                                  ? nullptr
-                                                  : host::GetApplication().printStyleList();
+    const host::PrintStyleList* list = host::GetExecutionContextSession() == nullptr
+                                           ? nullptr
+                                           : host::GetApplication().printStyleList();
     if (list == nullptr) {
         return false;
     }
-    const std::vector<std::u16string> names = *list;
-    for (const std::u16string& name : names) {
-        if (!callback(stringWithPMString(host::PMString(name)), context)) {
+    const std::vector<host::PrintStyleList::Entry> entries = list->entries();
+    for (const auto& entry : entries) {
+        if (!callback(stringWithPMString(host::PMString(entry.name)), context)) {
             return false;
         }
     }

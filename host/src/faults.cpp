@@ -28,4 +28,16 @@ void noteCommand(ClassID classID) {
     ++r.commands[classID];
 }
 
+int32_t noteExport() {
+    auto& r = testing::records();
+    std::lock_guard lock(r.mutex);
+    return ++r.exports;
+}
+
+void noteSignal(testing::ResponderSignal signal) {
+    auto& r = testing::records();
+    std::lock_guard lock(r.mutex);
+    r.signals.push_back(std::move(signal));
+}
+
 } // namespace host::detail

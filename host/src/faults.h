@@ -38,10 +38,23 @@ struct Faults {
     bool noExecutionContextSession = false; // GetExecutionContextSession answers null
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
+    std::set<ClassID> cannotCreateObject; // CreateObject answers null for these classes
+    bool noExportSignalData = false;      // the responder-signal manager lacks its data
+    int32_t failNthExport = 0; // the provider's nth export since the reset (1-based) fails
 };
 
 // The process's switches, all off until a test sets them.
 Faults& faults();
+
+// One responder signal, with what its export-signal data held (empty without the data).
+struct ResponderSignal {
+    ServiceID service = 0;
+    IDataBase* db = nullptr; // the signalled document's database; not owned
+    std::string file;
+    std::u16string formatName;
+    int32_t uiFlags = 0;
+    bool hadData = false;
+};
 
 // One label write, as the spy saw it.
 struct LabelWrite {
@@ -55,10 +68,12 @@ struct LabelWrite {
 // setup providers process commands on the export thread.
 struct Records {
     std::mutex mutex;
-    std::map<ClassID, int32_t> commands; // commands processed per class, successful or not
-    std::vector<LabelWrite> labels;      // every label write, in order
-    int32_t cursorSuspends = 0;          // cursor tracking suspended by plug-ins
-    int32_t cursorResumes = 0;           // and resumed
+    std::map<ClassID, int32_t> commands;  // commands processed per class, successful or not
+    std::vector<LabelWrite> labels;       // every label write, in order
+    int32_t cursorSuspends = 0;           // cursor tracking suspended by plug-ins
+    int32_t cursorResumes = 0;            // and resumed
+    int32_t exports = 0;                  // exports the PDF export provider was asked for
+    std::vector<ResponderSignal> signals; // responder signals, in order
 };
 
 Records& records();
@@ -70,5 +85,9 @@ namespace host::detail {
 // Called by every label write and every processed command.
 void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16string& text);
 void noteCommand(ClassID classID);
+// Called by the PDF export provider for each export it is asked for; the export's 1-based number
+// since the last reset.
+int32_t noteExport();
+void noteSignal(testing::ResponderSignal signal);
 
 } // namespace host::detail

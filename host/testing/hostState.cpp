@@ -15,6 +15,8 @@ void resetHost() {
     r.labels.clear();
     r.cursorSuspends = 0;
     r.cursorResumes = 0;
+    r.exports = 0;
+    r.signals.clear();
     ClearGlobalErrorCode();
 }
 
@@ -39,6 +41,12 @@ int32_t cursorTrackingResumes() {
 
 const std::vector<LabelWrite>& labelWrites() {
     return records().labels;
+}
+
+std::vector<ResponderSignal> responderSignals() {
+    auto& r = records();
+    std::lock_guard lock(r.mutex);
+    return r.signals;
 }
 
 } // namespace host::testing

@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 
+#include "platform/core/MainOperationQueue.h"
 #include "platform/core/Timer.h"
 
 #include <algorithm>
@@ -121,12 +122,13 @@ std::vector<std::shared_ptr<Timer>> RunLoop::timersIn(std::string_view mode) con
 }
 
 size_t RunLoop::fireDueTimers(std::string_view mode) {
+    // The main operation queue is served in every mode, before the timers.
+    size_t fired = MainOperationQueue::shared().runPendingOperations();
     const int64_t now = nowNs();
     auto due = timersIn(mode);
     std::erase_if(due, [now](const auto& t) { return t->firing_ || t->fireDateNs_ > now; });
     std::stable_sort(due.begin(), due.end(),
                      [](const auto& a, const auto& b) { return a->fireDateNs_ < b->fireDateNs_; });
-    size_t fired = 0;
     for (const auto& timer : due) {
         // An earlier callback may have invalidated it, or be running it in an outer loop.
         if (!timer->isValid() || timer->firing_) {

@@ -59,7 +59,8 @@ public:
     // The mode that the innermost run is in; the default mode outside any run.
     std::string currentMode() const;
 
-    // Fires, once each, the valid timers of the mode whose fire date has come. Returns how many.
+    // Runs the main operation queue's pending operations, then fires, once each, the valid
+    // timers of the mode whose fire date has come. Returns how many operations and timers ran.
     size_t fireDueTimers(std::string_view mode);
     // The earliest fire date among the mode's valid timers that are not running their callback.
     std::optional<double> nextFireDate(std::string_view mode) const;

@@ -137,6 +137,15 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
            searchForm(b, CompareOptions::kCaseInsensitive);
 }
 
+int compareCaseInsensitive(std::string_view a, std::string_view b) {
+    // Code point order of the folded forms (UTF-16 order would put U+FFxx after supplementary
+    // characters).
+    const int32_t result =
+        searchForm(a, CompareOptions::kCaseInsensitive)
+            .compareCodePointOrder(searchForm(b, CompareOptions::kCaseInsensitive));
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
 int compareNatural(std::string_view a, std::string_view b) {
     if (const icu::Collator* collator = naturalCollator()) {
         UErrorCode status = U_ZERO_ERROR;

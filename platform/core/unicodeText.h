@@ -39,6 +39,11 @@ bool textStartsWith(std::string_view text, std::string_view prefix, CompareOptio
 // Case-insensitive equality (full Unicode case folding, canonical equivalence).
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
+// The platform's case-insensitive order: the case-folded, canonically decomposed texts compared
+// by code point, without the locale. Texts equal under folding give 0 (a stable sort keeps
+// their order). Negative, 0 or positive like strcmp.
+int compareCaseInsensitive(std::string_view a, std::string_view b);
+
 // The order of a file browser: case-insensitive, digit runs by numeric value ("file2" before
 // "file10"), accents after their base letters. Texts the collator finds equal are ordered by their
 // bytes so that sorting stays deterministic. Negative, 0 or positive like strcmp.

@@ -400,6 +400,19 @@ TEST_F(PDFExportTest, FaultSwitches) {
               0);
 }
 
+TEST_F(PDFExportTest, TheNthExportFailsWhenTheSwitchSaysSo) {
+    setRange("1");
+    ht::faults().failNthExport = 3;
+    const int32_t expected[] = {TaskInfo::kDone, TaskInfo::kDone, TaskInfo::kFailed,
+                                TaskInfo::kDone, TaskInfo::kDone};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const fs::path file = dir / ("n" + std::to_string(i) + ".pdf");
+        EXPECT_EQ(exportTo(file), expected[i]);
+        EXPECT_EQ(fs::exists(file), expected[i] == TaskInfo::kDone);
+    }
+}
+
 TEST_F(PDFExportTest, OptionalEventsTwoAndThree) {
     ht::faults().exportEventsTwoAndThree = true;
     setRange("2");

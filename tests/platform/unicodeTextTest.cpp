@@ -67,6 +67,32 @@ TEST(UnicodeText, NaturalOrderSortsLikeAFileBrowser) {
     EXPECT_EQ(plat::compareNatural("a", "a"), 0);
 }
 
+TEST(UnicodeText, CaseInsensitiveOrder) {
+    const struct {
+        const char* label;
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"case alone is equal", "Proof", "proof", 0},
+        {"folding, not the locale",
+         "Stra\xC3\x9F"
+         "e",
+         "STRASSE", 0},
+        {"decomposed equals precomposed", "e\xCC\x81", "\xC3\x89", 0},
+        {"letters in code point order", "alpha", "Beta", -1},
+        {"bracket before letters", "[x]", "a", -1},
+        {"digits by code point, not by value", "file10", "file2", -1},
+        {"a prefix comes first", "pro", "Proof", -1},
+        {"after", "b", "A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(plat::compareCaseInsensitive(c.a, c.b), c.expected);
+        EXPECT_EQ(plat::compareCaseInsensitive(c.b, c.a), -c.expected);
+    }
+}
+
 TEST(UnicodeText, TrimsWhitespaceAndLineEnds) {
     EXPECT_EQ(plat::trimWhitespaceAndNewlines(" \t\r\n a b \xC2\xA0\xE2\x80\xA8"), "a b");
     EXPECT_EQ(plat::trimWhitespaceAndNewlines("   "), "");

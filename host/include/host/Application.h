@@ -5,6 +5,7 @@
 #include "host/DocumentCommands.h"
 #include "host/PDFExportSettings.h"
 #include "host/PlugInList.h"
+#include "host/PrintStyleList.h"
 #include "host/ServiceRegistry.h"
 #include "host/UIDList.h"
 #include "host/UndoHistory.h"
@@ -65,8 +66,11 @@ public:
 
     // Null when a fault switch withholds them.
     WorkspacePrefs* workspacePrefs();
-    // The workspace's print-style names; null when a fault switch withholds them.
-    const std::vector<std::u16string>* printStyleList();
+    // The workspace's print styles, one object each for the names in the workspace preferences
+    // (an object keeps its UID while the names stay as they are); null when a fault switch
+    // withholds them.
+    const PrintStyleList* printStyleList();
+    AppPrefs& appPrefs() { return appPrefs_; }
     // The application's languages: an ILanguageList in the application database.
     UIDRef appLanguageList() const { return languageList_; }
     UndoHistory& history() { return history_; }
@@ -128,6 +132,7 @@ private:
     PDFExportSettings pdfExport_;
     IDataBase* appDB_ = nullptr; // registered; lives for the process
     std::vector<UIDRef> presetRefs_;
+    PrintStyleList printStyles_;
     bool synchronousExport_ = false;
     PlugInManager* plugInManager_ = nullptr;
     UIDList placeGun_;

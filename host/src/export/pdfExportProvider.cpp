@@ -1,6 +1,7 @@
 #include "export/pdfExportProvider.h"
 
 #include "export/PDFExport.h"
+#include "faults.h"
 #include "host/Application.h"
 #include "host/CPMUnknown.h"
 #include "host/HostBoss.h"
@@ -30,6 +31,11 @@ public:
     void ExportToFile(const IDFile& file, IDocument* doc, IPMUnknown* target,
                       const PMString& formatName, K2::UIFlags /*uiFlags*/,
                       TaskInfo& task) override {
+        const int32_t number = noteExport();
+        if (number == testing::faults().failNthExport) {
+            task.Fail(PMString(u"The export failed (fault switch failNthExport)."));
+            return;
+        }
         if (!CanExportThisFormat(doc, target, formatName)) {
             task.Fail(PMString(u"This provider exports documents as PDF only."));
             return;

@@ -4,10 +4,13 @@
 #include "faults.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/IImportProvider.h"
 #include "host/ILanguage.h"
 #include "host/ILanguageList.h"
 #include "host/PDFExportStyle.h"
+#include "host/PrintStyle.h"
 #include "model/libraryService.h"
+#include "place/importProvider.h"
 
 #include <algorithm>
 
@@ -47,6 +50,8 @@ void Application::registerHostServices() {
     services_.AddServiceProvider(kService::kExportProvider, kCmd::kPDFExportProvider,
                                  detail::makePDFExportProvider());
     services_.AddServiceProvider(kService::kLibrary, 0x9802, detail::makeLibraryProvider());
+    services_.AddServiceProvider(kService::kImportProvider, kClass::kImportProvider,
+                                 detail::makeImportProvider());
 }
 
 PDFExportSettings* Application::pageRangePrefs() {
@@ -169,9 +174,30 @@ WorkspacePrefs* Application::workspacePrefs() {
     return testing::faults().noWorkspacePrefs ? nullptr : &workspacePrefs_;
 }
 
-const std::vector<std::u16string>* Application::printStyleList() {
+const PrintStyleList* Application::printStyleList() {
     WorkspacePrefs* prefs = workspacePrefs();
-    return prefs == nullptr || testing::faults().noPrintStyleList ? nullptr : &prefs->printStyles;
+    if (prefs == nullptr || testing::faults().noPrintStyleList) {
+        return nullptr;
+    }
+    const auto& entries = printStyles_.entries();
+    const bool same = std::equal(entries.begin(), entries.end(), prefs->printStyles.begin(),
+                                 prefs->printStyles.end(),
+                                 [](const auto& e, const auto& name) { return e.name == name; });
+    if (!same) {
+        for (const auto& e : entries) {
+            appDB_->remove(e.ref.GetUID());
+        }
+        std::vector<PrintStyleList::Entry> made;
+        for (const std::u16string& name : prefs->printStyles) {
+            auto* style = appDB_->create<PrintStyle>();
+            if (style == nullptr) {
+                break;
+            }
+            made.push_back({name, style->GetRef()});
+        }
+        printStyles_.setEntries(std::move(made));
+    }
+    return &printStyles_;
 }
 
 void Application::addDocument(IDataBase* db) {

@@ -20,5 +20,7 @@ int32_t cursorTrackingSuspends();
 int32_t cursorTrackingResumes();
 // Every label write since the last reset. Read it on the thread that writes labels.
 const std::vector<LabelWrite>& labelWrites();
+// Every responder signal since the last reset, in order.
+std::vector<ResponderSignal> responderSignals();
 
 } // namespace host::testing
