@@ -97,6 +97,7 @@ std::string deeplyNested(int depth) {
            std::string(static_cast<std::size_t>(depth), ']');
 }
 
+// Issue 36: damaged placed files once crashed, hung or wrote damaged PDFs with exit 0.
 TEST_F(PlacedPDFExportTest, DamagedPlacedFilesGiveACleanPDFOrAMessageNamingTheFile) {
     const std::string good = goodPdf("PLACEDOK");
     const std::string truncated = good.substr(0, good.find("PLACEDOK") + 3);
