@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "platform/pdf/PlacedPages.h"
 #include "text/composer.h"
+#include "text/storyLayout.h"
 
 #include <cairo-pdf.h>
 #include <glib.h>
@@ -307,6 +308,15 @@ void PDFRenderer::drawText(const IDataBase* db, const ISplineItem& frame) {
         }
     }
     cairo_restore(cr_);
+    // A story this one frame shows whole is done: its composition, most of an export's memory
+    // over thousands of letters, goes now and is made again if the story is drawn again. Not
+    // inside an anchored frame, whose story may be one a caller is still drawing.
+    if (inlineDepth_ == 0 && frames->FrameCount() == static_cast<int32_t>(columns.size())) {
+        ITextModel::Layout& layout = story->layout();
+        layout.result = {};
+        layout.input = {};
+        layout.composed = false;
+    }
 }
 
 namespace {
