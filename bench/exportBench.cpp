@@ -17,11 +17,17 @@
 //                 open   0.19 s, 41 MiB   json.load 0.41 s       0.45x time
 //   10,000 pages: export 11.8 s, 722 MiB  floor 6.1 s, 13 MiB    1.93x time, 55x memory
 //                 open   1.65 s, 227 MiB  json.load 1.31 s       1.26x time
-// A flat profile of the 10,000-page export (perf record -F 500) has no hot spot of ours left:
+// A flat profile of the 10,000-page export (perf record -F 500) had no hot spot of ours left:
 // harfbuzz 23%, pango 15%, cairo 12% (the text drawing), libc 17% (mostly malloc and free of
-// the composition), libqvhost 10%, the kernel 7% (page faults). The memory is the document
-// twice (the open one and the export's snapshot, about 225 MiB each) and the compositions the
-// stories keep until the copy is closed; the floor keeps nothing between pages.
+// the composition), libqvhost 10%, the kernel 7% (page faults). The memory was the
+// compositions, which every story kept until the export's copy was closed. A story one frame
+// shows whole now drops its composition once drawn; after that:
+//   1,000 pages:  export 1.09 s, 46 MiB   floor 0.71 s, 13 MiB   1.54x time, 3.5x memory
+//   10,000 pages: export 8.94 s, 227 MiB  floor 6.30 s, 13 MiB   1.42x time, 17x memory
+//                 open   2.02 s, 227 MiB  json.load 1.31 s       1.54x time
+// 10,000 pages take 8.2x the time of 1,000, and the export's peak is the open document's own
+// (the snapshot fits in what the JSON text and tree of the open gave back). Figures move by
+// about 30% between runs on the shared machine; compare ratios of one run.
 
 #include "letterPages.h"
 
