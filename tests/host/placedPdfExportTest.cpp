@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -163,10 +164,15 @@ TEST_F(PlacedPDFExportTest, DamagedPlacedFilesGiveACleanPDFOrAMessageNamingTheFi
         {"not a PDF", "just some text\n", false, "damaged"},
         {"empty file", "", false, "damaged"},
         {"missing file", "", false, "the file is missing"},
+        {"unreadable file", good, false, "cannot be read"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.label);
+        const bool unreadable = std::string(c.label) == "unreadable file";
+        if (unreadable && ::geteuid() == 0) {
+            continue; // root reads every file
+        }
         b = std::make_unique<ht::DocBuilder>();
         b->pages(1);
         const fs::path folder = dir / std::to_string(i);
@@ -178,6 +184,9 @@ TEST_F(PlacedPDFExportTest, DamagedPlacedFilesGiveACleanPDFOrAMessageNamingTheFi
             fs::remove(placedFile);
         } else {
             writeFile(placedFile, c.bytes);
+        }
+        if (unreadable) {
+            fs::permissions(placedFile, fs::perms::none);
         }
         const fs::path out = folder / "out.pdf";
         ASSERT_EQ(exportTo(out), TaskInfo::kDone) << alerts();
@@ -246,6 +255,17 @@ TEST_F(PlacedPDFExportTest, APlacedPageIsAFormWhereItsFrameIs) {
         ++forms;
     }
     EXPECT_EQ(forms, 1u);
+}
+
+TEST_F(PlacedPDFExportTest, AnImageThatCannotBeReadIsNamedAndItsFrameLeftEmpty) {
+    const fs::path image = hosttest::writePNG(dir, "logo.png");
+    b->graphicFrame({10, 10, 110, 110}).image(image.string());
+    writeFile(image, "no PNG any more");
+    const fs::path out = dir / "out.pdf";
+    ASSERT_EQ(exportTo(out), TaskInfo::kDone);
+    EXPECT_EQ(hosttest::runTool("qpdf --check " + hosttest::quoted(out)).exitCode, 0);
+    const std::string messages = alerts();
+    EXPECT_NE(messages.find("Not drawn: " + image.string() + ": "), std::string::npos) << messages;
 }
 
 TEST_F(PlacedPDFExportTest, QuorvaneExportNamesUndrawnLinksAndStrictFails) {
