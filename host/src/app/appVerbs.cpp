@@ -108,7 +108,12 @@ int exportDocument(const ExportRequest& request, std::ostream& err) {
         err << "\n";
         return kExitFailure;
     }
-    return kExitOK;
+    // Links that could not be drawn left their frames empty.
+    const std::vector<host::PMString> undrawn = task.GetAlertMessages();
+    for (const host::PMString& message : undrawn) {
+        err << "quorvane: " << message.utf8() << "\n";
+    }
+    return request.strict && !undrawn.empty() ? kExitFailure : kExitOK;
 }
 
 } // namespace quorvane

@@ -27,6 +27,7 @@ struct ExportRequest {
     std::string preset;
     std::optional<std::string> range; // every page without
     std::filesystem::path output;
+    bool strict = false; // a link left undrawn fails the export
 };
 int exportDocument(const ExportRequest& request, std::ostream& err);
 

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     exp->add_option("--preset", request.preset, "name of the PDF export preset")->required();
     exp->add_option("--range", range, "pages, e.g. \"1,3-4,1\" (default: all)");
     exp->add_option("-o,--output", request.output, "the PDF file to write")->required();
+    exp->add_flag("--strict", request.strict, "exit 1 when a placed file could not be drawn");
 
     quorvane::PaletteRequest palette;
     std::string mode;

@@ -15,6 +15,9 @@ ErrorCode ProcessCommand(Command* cmd) {
         return kFailure;
     }
     detail::noteCommand(cmd->GetClassID());
+    if (detail::inExport()) {
+        detail::noteExportCommand();
+    }
     const auto& failing = testing::faults().failCommand;
     if (const auto it = failing.find(cmd->GetClassID()); it != failing.end()) {
         SetGlobalErrorCode(it->second);

@@ -7,20 +7,76 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/ISpread.h"
+#include "platform/pdf/PlacedPages.h"
 
 #include <cairo-pdf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace host::detail {
 
 namespace {
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-    auto* file = static_cast<AtomicFile*>(closure);
-    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
-    return file->Write(bytes) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    auto* file = static_cast<std::FILE*>(closure);
+    return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS
+                                                        : CAIRO_STATUS_WRITE_ERROR;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The drawing goes to a file without a name in the temporary folder first: nothing is left
+// behind whatever ends the process, and the finished file is made from it.
+std::unique_ptr<std::FILE, FileCloser> unnamedTemporary() {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        dir = "/tmp";
+    }
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = (dir / "qvexport-XXXXXX").string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (f == nullptr) {
+        ::close(fd);
+    }
+    return std::unique_ptr<std::FILE, FileCloser>(f);
+}
+
+// The drawn file as it is.
+bool copyInto(std::FILE* from, AtomicFile& to) {
+    if (std::fseek(from, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), from);
+        if (n > 0 && !to.Write(std::string_view(buffer.data(), n))) {
+            return false;
+        }
+        if (n < buffer.size()) {
+            return std::ferror(from) == 0;
+        }
+    }
 }
 
 thread_local bool tInExport = false;
+thread_local std::uint64_t tExportCommands = 0;
 
 // Marks the thread as exporting for the scope of a run.
 class InExportScope {
@@ -39,6 +95,10 @@ struct SurfaceDeleter {
 
 bool inExport() {
     return tInExport;
+}
+
+void noteExportCommand() {
+    ++tExportCommands;
 }
 
 PDFExport::~PDFExport() {
@@ -101,6 +161,7 @@ void PDFExport::send(int32_t code, int32_t pageNum) {
 }
 
 ErrorCode PDFExport::Run(std::string& message) {
+    problems_.clear();
     if (copy_ == nullptr) {
         message = "The export was not prepared.";
         return kFailure;
@@ -112,23 +173,40 @@ ErrorCode PDFExport::Run(std::string& message) {
         message = "Cannot write in the folder of " + file_.path() + ".";
         return kFileWriteErr;
     }
+    const auto drawn = unnamedTemporary();
+    if (!drawn) {
+        closeCopy();
+        message = "No temporary file could be made for " + file_.path() + ".";
+        return kFileWriteErr;
+    }
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_pdf_surface_create_for_stream(&writeToFile, &out, 612, 792));
+        cairo_pdf_surface_create_for_stream(&writeToFile, drawn.get(), 612, 792));
     const PMString title = copy_->document()->GetName();
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.utf8().c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Quorvane host");
     const bool extraEvents = testing::faults().exportEventsTwoAndThree;
     ErrorCode err = kSuccess;
+    plat::pdf::PlacedPages placed;
     send(PDFExportEvent::kStart, 0);
     {
-        PDFRenderer renderer(surface.get(), prefs_);
+        PDFRenderer renderer(surface.get(), prefs_, placed);
+        // The page list is taken once and again only after the providers changed something:
+        // walking every spread for every page made the export quadratic.
+        std::vector<UID> pages;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> seen;
         for (size_t i = 0; i < pages_.size() && err == kSuccess; ++i) {
             const auto pageNum = static_cast<int32_t>(i);
             send(PDFExportEvent::kPage, pageNum);
-            // The providers may have changed anything, pages included: look again.
-            const std::vector<UID> pages = copy_->IsValid() && copy_->document() != nullptr
-                                               ? copy_->document()->pages()
-                                               : std::vector<UID>{};
+            const bool valid = copy_->IsValid() && copy_->document() != nullptr;
+            const std::pair<std::uint64_t, std::uint64_t> now{tExportCommands,
+                                                              copy_->GetRemovalCount()};
+            if (!valid) {
+                pages.clear();
+                seen.reset();
+            } else if (seen != now) {
+                pages = copy_->document()->pages();
+                seen = now;
+            }
             const auto index = static_cast<size_t>(pages_[i]);
             if (index >= pages.size()) {
                 message = "Page " + std::to_string(index + 1) + " went away during the export.";
@@ -144,6 +222,7 @@ ErrorCode PDFExport::Run(std::string& message) {
                 send(PDFExportEvent::kAfterPage, pageNum);
             }
         }
+        problems_ = renderer.problems();
     }
     if (extraEvents) {
         send(PDFExportEvent::kBeforeEnd, 0);
@@ -156,6 +235,23 @@ ErrorCode PDFExport::Run(std::string& message) {
         err = kFileWriteErr;
     }
     surface.reset();
+    if (err == kSuccess && std::fflush(drawn.get()) != 0) {
+        message = "The PDF could not be written to " + file_.path() + ".";
+        err = kFileWriteErr;
+    }
+    if (err == kSuccess) {
+        std::string why;
+        const bool made =
+            placed.empty() ? copyInto(drawn.get(), out)
+                           : placed.finish(
+                                 drawn.get(),
+                                 [&out](std::string_view bytes) { return out.Write(bytes); }, why);
+        if (!made) {
+            message = "The PDF could not be written to " + file_.path() +
+                      (why.empty() ? std::string(".") : ": " + why + ".");
+            err = kFileWriteErr;
+        }
+    }
     if (err == kSuccess && !out.Commit()) {
         message = "The PDF could not be written to " + file_.path() + ".";
         err = kFileWriteErr;

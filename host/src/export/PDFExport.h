@@ -18,6 +18,9 @@ namespace host::detail {
 // True while this thread runs a PDF export: commands the setup providers process there change
 // the export's copy of a document and stay out of the undo history.
 bool inExport();
+// Called for every command processed while this thread exports: the export looks at the page
+// list again only after one.
+void noteExportCommand();
 
 // One PDF export: what to draw, decided on the main thread, and the run, which may go on the
 // export thread. The run works on a copy of the document, which the setup providers may
@@ -37,6 +40,9 @@ public:
     // Events 0, (1, i) before page i is drawn, 4; then the file is put in place. The copy is
     // closed afterwards whatever the result.
     ErrorCode Run(std::string& message);
+    // After a run: one message per placed file (or page of one) that could not be drawn and was
+    // left empty, naming the file.
+    const std::vector<std::string>& problems() const { return problems_; }
 
 private:
     void send(int32_t code, int32_t pageNum);
@@ -47,6 +53,7 @@ private:
     IPDFExportPrefs prefs_;
     std::vector<int32_t> pages_;
     std::vector<InterfacePtr<IPDFExportSetupProvider>> providers_;
+    std::vector<std::string> problems_;
 };
 
 } // namespace host::detail

@@ -16,11 +16,12 @@
 #include "host/ITextModel.h"
 #include "host/importFiles.h"
 #include "model/model.h"
+#include "platform/pdf/PlacedPages.h"
 #include "text/composer.h"
+#include "text/storyLayout.h"
 
 #include <cairo-pdf.h>
 #include <glib.h>
-#include <poppler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,9 @@ PMRect inflate(const PMRect& r, PMReal by) {
 
 } // namespace
 
-PDFRenderer::PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs)
-    : surface_(surface), prefs_(prefs), cr_(cairo_create(surface)) {}
+PDFRenderer::PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs,
+                         plat::pdf::PlacedPages& placed)
+    : surface_(surface), prefs_(prefs), cr_(cairo_create(surface)), placed_(placed) {}
 
 PDFRenderer::~PDFRenderer() {
     cairo_destroy(cr_);
@@ -63,10 +65,8 @@ PDFRenderer::~PDFRenderer() {
             cairo_surface_destroy(s);
         }
     }
-    for (auto& [path, d] : pdfs_) {
-        if (d != nullptr) {
-            g_object_unref(d);
-        }
+    for (auto& [id, m] : markers_) {
+        cairo_surface_destroy(m);
     }
 }
 
@@ -253,16 +253,15 @@ void PDFRenderer::drawGraphic(const IDataBase* db, UID contentUID, const ISpline
             cairo_set_source_surface(cr_, img, 0, 0);
             cairo_paint(cr_);
         }
-    } else if (PopplerDocument* doc = pdf(*link)) {
-        const int count = poppler_document_get_n_pages(doc);
-        const int index = content->GetPDFPage() - 1;
-        if (index >= 0 && index < count) {
-            PopplerPage* page = poppler_document_get_page(doc, index);
-            if (page != nullptr) {
-                cairo_translate(cr_, native.left, native.top);
-                poppler_page_render_for_printing(page, cr_);
-                g_object_unref(page);
-            }
+    } else if (cairo_surface_t* marker = pdfPage(*link, content->GetPDFPage())) {
+        // The marker fills the page's place; the page replaces it in the finished file.
+        if (native.Width() > 0 && native.Height() > 0) {
+            cairo_translate(cr_, native.left, native.top);
+            cairo_scale(cr_, native.Width() / plat::pdf::PlacedPages::kMarkerWidth,
+                        native.Height());
+            cairo_set_source_surface(cr_, marker, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr_);
         }
     }
     cairo_restore(cr_);
@@ -309,6 +308,15 @@ void PDFRenderer::drawText(const IDataBase* db, const ISplineItem& frame) {
         }
     }
     cairo_restore(cr_);
+    // A story this one frame shows whole is done: its composition, most of an export's memory
+    // over thousands of letters, goes now and is made again if the story is drawn again. Not
+    // inside an anchored frame, whose story may be one a caller is still drawing.
+    if (inlineDepth_ == 0 && frames->FrameCount() == static_cast<int32_t>(columns.size())) {
+        ITextModel::Layout& layout = story->layout();
+        layout.result = {};
+        layout.input = {};
+        layout.composed = false;
+    }
 }
 
 namespace {
@@ -334,12 +342,15 @@ cairo_surface_t* PDFRenderer::image(const ILink& link) {
             ? readRasterImageBytes(*link.GetEmbeddedBytes(), link.GetResourcePath(), raster, why)
             : readRasterImage(link.GetResourcePath(), raster, why);
     if (read != kSuccess || raster.width <= 0 || raster.height <= 0) {
+        problem(key, link.GetResourcePath() + ": " +
+                         (read != kSuccess ? why : std::string("the image is empty")));
         return out = nullptr;
     }
     out = cairo_image_surface_create(raster.hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
                                      raster.width, raster.height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(out);
+        problem(key, link.GetResourcePath() + ": the image is too large to draw");
         return out = nullptr;
     }
     cairo_surface_flush(out);
@@ -362,33 +373,42 @@ cairo_surface_t* PDFRenderer::image(const ILink& link) {
     return out;
 }
 
-PopplerDocument* PDFRenderer::pdf(const ILink& link) {
+cairo_surface_t* PDFRenderer::pdfPage(const ILink& link, int32_t page) {
     const std::string key = cacheKey(link);
-    if (const auto it = pdfs_.find(key); it != pdfs_.end()) {
+    const auto [it, added] = pdfPages_.try_emplace({key, page}, nullptr);
+    if (!added) {
         return it->second;
     }
-    PopplerDocument*& out = pdfs_[key];
-    if (const std::string* bytes = link.GetEmbeddedBytes()) {
-        GBytes* data = g_bytes_new(bytes->data(), bytes->size());
-        GError* error = nullptr;
-        out = poppler_document_new_from_bytes(data, nullptr, &error);
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        g_bytes_unref(data);
-        return out;
+    std::string why;
+    const auto id = page < 1 ? std::nullopt
+                             : placed_.add(link.GetResourcePath(), link.GetEmbeddedBytes(),
+                                           static_cast<std::size_t>(page), why);
+    if (!id) {
+        problem(key + std::string(1, '\0') + std::to_string(page),
+                why.empty() ? link.GetResourcePath() + ": no page " + std::to_string(page) : why);
+        return nullptr;
     }
-    const std::string& path = link.GetResourcePath();
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (uri != nullptr) {
-        GError* error = nullptr;
-        out = poppler_document_new_from_file(uri, nullptr, &error);
-        if (error != nullptr) {
-            g_error_free(error);
+    cairo_surface_t*& marker = markers_[*id];
+    if (marker == nullptr) {
+        marker =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, plat::pdf::PlacedPages::kMarkerWidth, 1);
+        cairo_surface_flush(marker);
+        const auto pixels = plat::pdf::PlacedPages::marker(*id);
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(marker));
+        for (int i = 0; i < plat::pdf::PlacedPages::kMarkerWidth; ++i) {
+            const auto at = static_cast<std::size_t>(i) * 3;
+            row[i] = (std::uint32_t{pixels[at]} << 16) | (std::uint32_t{pixels[at + 1]} << 8) |
+                     pixels[at + 2];
         }
-        g_free(uri);
+        cairo_surface_mark_dirty(marker);
     }
-    return out;
+    return it->second = marker;
+}
+
+void PDFRenderer::problem(const std::string& key, const std::string& message) {
+    if (reported_.insert(key).second) {
+        problems_.push_back(message);
+    }
 }
 
 } // namespace host::detail

@@ -5,11 +5,16 @@
 #include "host/Types.h"
 
 #include <cairo.h>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
-typedef struct _PopplerDocument PopplerDocument;
+namespace plat::pdf {
+class PlacedPages;
+}
 
 namespace host {
 class IDataBase;
@@ -20,12 +25,14 @@ class ISplineItem;
 namespace host::detail {
 
 // Draws pages of a document onto a cairo PDF surface, one PDF page per call: spline fills and
-// strokes, placed images and PDF pages, and composed text. Layers that are hidden or not
-// printable and non-printing items are left out as the preferences say. Files placed more
-// than once are read once per renderer.
+// strokes, placed images, and composed text. A placed PDF page is drawn as a marker image that
+// `placed` later replaces with the page itself. Layers that are hidden or not printable and
+// non-printing items are left out as the preferences say. Files placed more than once are read
+// once per renderer; what could not be drawn is named in problems().
 class PDFRenderer {
 public:
-    PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs);
+    PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs,
+                plat::pdf::PlacedPages& placed);
     ~PDFRenderer();
     PDFRenderer(const PDFRenderer&) = delete;
     PDFRenderer& operator=(const PDFRenderer&) = delete;
@@ -33,6 +40,8 @@ public:
     // The page (or, with `spread`, the page's whole spread) as the next PDF page, labelled
     // `label`. kInvalidItem when the page is gone.
     ErrorCode drawPage(const IDataBase* db, UID page, bool spread, const std::string& label);
+    // One message per link that could not be drawn, naming its file, in the order met.
+    const std::vector<std::string>& problems() const { return problems_; }
 
 private:
     void drawItem(const IDataBase* db, UID item);
@@ -43,7 +52,9 @@ private:
     bool setSwatch(const IDataBase* db, UID swatch);
     // From the link's file, or its embedded bytes; cached per file or per embedded link.
     cairo_surface_t* image(const ILink& link);
-    PopplerDocument* pdf(const ILink& link);
+    // The marker of the link's page, or null when the page cannot be used.
+    cairo_surface_t* pdfPage(const ILink& link, int32_t page);
+    void problem(const std::string& key, const std::string& message);
 
     cairo_surface_t* surface_;
     IPDFExportPrefs prefs_;
@@ -51,7 +62,11 @@ private:
     PMPoint offset_;      // the spread's place on the pasteboard
     int inlineDepth_ = 0; // frames anchored in frames anchored in text ...
     std::map<std::string, cairo_surface_t*> images_; // null for unreadable files
-    std::map<std::string, PopplerDocument*> pdfs_;
+    plat::pdf::PlacedPages& placed_;
+    std::map<std::uint32_t, cairo_surface_t*> markers_;
+    std::map<std::pair<std::string, int32_t>, cairo_surface_t*> pdfPages_; // null when unusable
+    std::set<std::string> reported_;
+    std::vector<std::string> problems_;
 };
 
 } // namespace host::detail

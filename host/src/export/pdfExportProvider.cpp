@@ -63,6 +63,10 @@ public:
                     t.AddAlertMessage(PMString::fromUtf8(why));
                     return TaskInfo::kFailed;
                 }
+                // Links left empty: the file is complete without them.
+                for (const std::string& problem : job->problems()) {
+                    t.AddAlertMessage(PMString::fromUtf8("Not drawn: " + problem));
+                }
                 return TaskInfo::kDone;
             },
             app.synchronousExport());

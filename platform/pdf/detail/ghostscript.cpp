@@ -6,6 +6,14 @@
 
 namespace plat::pdf::detail {
 
+namespace {
+
+// Ghostscript's own ceiling on what it allocates (its -K switch), so a hostile file ends in an
+// error instead of taking the machine's memory; rasters within RasterLimits fit well below.
+constexpr long kMemoryLimitKiB = 2L * 1024 * 1024;
+
+} // namespace
+
 std::optional<std::string> runGhostscript(const std::string& device,
                                           const std::vector<std::string>& options,
                                           const std::string& inputPath,
@@ -20,6 +28,7 @@ std::optional<std::string> runGhostscript(const std::string& device,
                                           "-dSAFER",
                                           "-dBATCH",
                                           "-dNOPAUSE",
+                                          "-K" + std::to_string(kMemoryLimitKiB),
                                           "-sstdout=%stderr",
                                           "-sDEVICE=" + device,
                                           "-sOutputFile=-"};
