@@ -38,6 +38,9 @@ struct Faults {
     bool noExecutionContextSession = false; // GetExecutionContextSession answers null
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
+    // Only the n-th processing of a class (from 1, as the command counter counts) fails with
+    // kFailure, so one of many like commands can be made to fail.
+    std::map<ClassID, std::set<int32_t>> failCommandCall;
 };
 
 // The process's switches, all off until a test sets them.
@@ -69,6 +72,7 @@ namespace host::detail {
 
 // Called by every label write and every processed command.
 void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16string& text);
-void noteCommand(ClassID classID);
+// Answers how often the class was processed, this time included.
+int32_t noteCommand(ClassID classID);
 
 } // namespace host::detail
