@@ -216,9 +216,8 @@ TEST_F(CopyFramesDialog, StepPresetContinuesTheDocumentsNumbers) {
     EXPECT_EQ(made[0].number, 4);
     EXPECT_EQ(made[1].number, 5);
     EXPECT_EQ(made[2].number, 6);
-    EXPECT_EQ(driver->transcript().texts(plat::Transcript::Kind::kWindow).front().find("7=\"3\"") !=
-                  std::string::npos,
-              true);
+    const std::string shown = driver->transcript().texts(plat::Transcript::Kind::kWindow).front();
+    EXPECT_NE(shown.find("7=\"3\""), std::string::npos) << shown;
 }
 
 TEST_F(CopyFramesDialog, StaticFrameGivesStaticCopies) {
