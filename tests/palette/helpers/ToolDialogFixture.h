@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-// A bundle of the test's own holding the product's nibs, a
-// strict driver whose failures fail the test, and a fresh host.
+// A bundle of the test's own holding the product's nibs, a strict driver whose failures fail
+// the test, and a fresh host.
 class ToolDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
