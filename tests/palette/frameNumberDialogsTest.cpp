@@ -243,6 +243,15 @@ TEST_F(CopyFramesDialog, FailedDuplicateSkipsThatCopyOnly) {
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 3, 5}));
 }
 
+TEST_F(CopyFramesDialog, MissingDuplicateCommandMakesNoCopy) {
+    const host::UIDRef source = frame(10, 1);
+    host::testing::faults().cannotCreateCommand.insert(host::kCmd::kDuplicatePageItems);
+    driver->setText(3, "2").click(1);
+    EXPECT_TRUE(copy(uids({source})));
+    EXPECT_TRUE(copies().empty());
+    EXPECT_EQ(qv::frameNumberForFrame(source), 1);
+}
+
 TEST_F(CopyFramesDialog, CancelAndEmptySelection) {
     const host::UIDRef source = frame(10, 1);
     driver->setText(3, "3").click(2);
