@@ -22,10 +22,10 @@ void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16
     r.labels.push_back({db, uid, std::string(key), text});
 }
 
-void noteCommand(ClassID classID) {
+int32_t noteCommand(ClassID classID) {
     auto& r = testing::records();
     std::lock_guard lock(r.mutex);
-    ++r.commands[classID];
+    return ++r.commands[classID];
 }
 
 int32_t noteExport() {

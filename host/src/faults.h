@@ -41,6 +41,9 @@ struct Faults {
     std::set<ClassID> cannotCreateObject; // CreateObject answers null for these classes
     bool noExportSignalData = false;      // the responder-signal manager lacks its data
     int32_t failNthExport = 0; // the provider's nth export since the reset (1-based) fails
+    // Only the n-th processing of a class (from 1, as the command counter counts) fails with
+    // kFailure, so one of many like commands can be made to fail.
+    std::map<ClassID, std::set<int32_t>> failCommandCall;
 };
 
 // The process's switches, all off until a test sets them.
@@ -84,7 +87,8 @@ namespace host::detail {
 
 // Called by every label write and every processed command.
 void noteLabelWrite(IDataBase* db, UID uid, std::string_view key, const std::u16string& text);
-void noteCommand(ClassID classID);
+// Answers how often the class was processed, this time included.
+int32_t noteCommand(ClassID classID);
 // Called by the PDF export provider for each export it is asked for; the export's 1-based number
 // since the last reset.
 int32_t noteExport();

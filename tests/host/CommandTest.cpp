@@ -134,6 +134,19 @@ TEST_F(CommandTest, FaultSwitchesWithholdOrFailCommands) {
     EXPECT_EQ(CmdUtils::ProcessCommand(nullptr), kFailure);
 }
 
+TEST_F(CommandTest, FaultSwitchFailsOnlyTheNamedCall) {
+    ht::DocBuilder b;
+    b.graphicFrame({0, 0, 10, 10});
+    ht::faults().failCommandCall[kCmd::kSetNonPrinting] = {2};
+    EXPECT_EQ(setNonPrinting(b.items(), true), kSuccess);
+    EXPECT_EQ(setNonPrinting(b.items(), false), kFailure);
+    EXPECT_EQ(GetGlobalErrorCode(), kFailure);
+    EXPECT_TRUE(graphicAttributes(b.last())->nonPrinting);
+    EXPECT_EQ(setNonPrinting(b.items(), false), kSuccess);
+    EXPECT_FALSE(graphicAttributes(b.last())->nonPrinting);
+    EXPECT_EQ(ht::commandCount(kCmd::kSetNonPrinting), 3);
+}
+
 TEST_F(CommandTest, RefusedItemsGiveErrorsAndChangeNothing) {
     ht::DocBuilder b;
     b.textFrame({0, 0, 100, 100});

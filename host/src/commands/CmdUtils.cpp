@@ -14,7 +14,7 @@ ErrorCode ProcessCommand(Command* cmd) {
         SetGlobalErrorCode(kFailure);
         return kFailure;
     }
-    detail::noteCommand(cmd->GetClassID());
+    const int32_t call = detail::noteCommand(cmd->GetClassID());
     if (detail::inExport()) {
         detail::noteExportCommand();
     }
@@ -22,6 +22,12 @@ ErrorCode ProcessCommand(Command* cmd) {
     if (const auto it = failing.find(cmd->GetClassID()); it != failing.end()) {
         SetGlobalErrorCode(it->second);
         return it->second;
+    }
+    const auto& failingCalls = testing::faults().failCommandCall;
+    if (const auto it = failingCalls.find(cmd->GetClassID());
+        it != failingCalls.end() && it->second.count(call) != 0) {
+        SetGlobalErrorCode(kFailure);
+        return kFailure;
     }
     UndoHistory& history = GetApplication().history();
     IDataBase* db = cmd->GetTargetDataBase();
