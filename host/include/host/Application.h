@@ -70,7 +70,6 @@ public:
     // (an object keeps its UID while the names stay as they are); null when a fault switch
     // withholds them.
     const PrintStyleList* printStyleList();
-    AppPrefs& appPrefs() { return appPrefs_; }
     // The application's languages: an ILanguageList in the application database.
     UIDRef appLanguageList() const { return languageList_; }
     UndoHistory& history() { return history_; }
