@@ -174,6 +174,9 @@ public:
 
     // True once a file at path was opened and read without an error.
     bool loadedCleanly() const { return loadedCleanly_; }
+    // Why the file at path could not be opened ("encrypted: a password is needed", "not a PDF
+    // file", "damaged beyond repair", or what the platform said); empty when it opened.
+    const std::string& openError() const { return openError_; }
 
 private:
     struct Output {
@@ -207,6 +210,7 @@ private:
     std::optional<WeakList> fonts_;
     bool rebuildPDFObjs_ = false;
     bool loadedCleanly_ = false;
+    std::string openError_;
     std::unique_ptr<plat::pdf::Document> docRef_;
 };
 

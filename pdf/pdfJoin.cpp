@@ -1,10 +1,12 @@
 #include "pdf/pdfJoin.h"
 
+#include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
 #include "pdf/detail/inheritedEntry.h"
 #include "pdf/detail/pdfAlert.h"
+#include "pdf/detail/streamData.h"
 #include "pdf/pageForms.h"
 
 #include <filesystem>
@@ -60,13 +62,36 @@ void makeInheritedOwn(MyPDFDictionary& page) {
     page.setBoxRectsForPage();
 }
 
+// The streams that take a background's drawing prefix, decoded together on the operation
+// queue rather than one by one as each page is reached.
+void decodeFirstContents(const std::vector<std::shared_ptr<MyPDFDictionary>>& pages) {
+    std::vector<std::shared_ptr<MyPDFStream>> streams;
+    streams.reserve(pages.size());
+    for (const auto& page : pages) {
+        auto contents = page->contents();
+        if (const auto array = std::dynamic_pointer_cast<MyPDFArray>(contents)) {
+            contents = array->numberOfChildren() > 0 ? array->objectAtIndexedSubscript(0) : nullptr;
+        }
+        if (auto stream = std::dynamic_pointer_cast<MyPDFStream>(contents)) {
+            streams.push_back(std::move(stream));
+        }
+    }
+    detail::decodeStreams(streams);
+}
+
 std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path) {
     if (!somethingAt(path)) {
         throw PDFError("The PDF file " + path + " does not exist.");
     }
-    auto doc = MyPDFDoc::pdfDocWithPath(path);
-    if (!doc->catalog() || !doc->pagesObj()) {
-        throw PDFError("The PDF file " + path + " cannot be read.");
+    // Most streams of a chunk are only passed through: they keep the file's bytes.
+    PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    auto doc = MyPDFDoc::pdfDocWithPath(path, false, limits);
+    if (!doc->catalog()) {
+        throw PDFError("The PDF file " + path + " cannot be read: " + doc->openError() + ".");
+    }
+    if (!doc->pagesObj()) {
+        throw PDFError("The PDF file " + path + " cannot be read: it has no page tree.");
     }
     return doc;
 }
@@ -195,6 +220,7 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
                                " backgrounds are too few for " + std::to_string(pageCount) +
                                " pages.");
             }
+            decodeFirstContents(doc->pages());
             if (const std::size_t unnamed = mergeDocWithPaths(*doc, backgrounds); unnamed != 0) {
                 throw PDFError("No free resource name is left for the background of " +
                                std::to_string(unnamed) + " pages.");
