@@ -33,6 +33,14 @@ constexpr std::string_view kEmptyPathHeader =
 constexpr std::string_view kProductName = "Quorvane";
 constexpr std::string_view kProductVersion = "7.20";
 
+// What an object takes in a file besides its stream data, on average, and an entry of the
+// cross-reference table: for sizing the file's buffer.
+constexpr std::size_t kObjectBytes = 96;
+constexpr std::size_t kXRefEntryBytes = 20;
+
+// Files up to this size are read whole before they are parsed.
+constexpr std::uintmax_t kInMemoryParseBytes = std::uintmax_t{256} << 20;
+
 // A cross-reference entry has ten digits for the offset.
 constexpr std::int64_t kMaxXRefOffset = 9'999'999'999;
 
@@ -183,7 +191,16 @@ void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFR
 
 void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
     std::string whyNot;
-    docRef_ = plat::pdf::Document::open(path_, &whyNot);
+    // Parsed from memory when the file is of a size to hold: the parser reads each object
+    // with a seek of its own, and from a file each seek is a system call.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path_, error);
+    std::optional<std::string> bytes;
+    if (!error && size <= kInMemoryParseBytes) {
+        bytes = plat::readFile(path_);
+    }
+    docRef_ = bytes ? plat::pdf::Document::openData(std::move(*bytes), &whyNot)
+                    : plat::pdf::Document::open(path_, &whyNot);
     if (!docRef_) {
         openError_ = refusalReason(path_, whyNot);
         return; // unopened: no header, Info, Catalog or pages
@@ -318,7 +335,17 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
             pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
         }
         compressStreams(pdfObjs_);
-        out.bytes = pdfHeader_;
+        // The buffer sized once: growing it step by step would hold the old and the new buffer
+        // at once, up to three times the file.
+        std::size_t estimate = pdfHeader_.size() + 64;
+        for (const auto& object : pdfObjs_) {
+            estimate += kObjectBytes + kXRefEntryBytes;
+            if (object->isStream()) {
+                estimate += static_cast<const MyPDFStream&>(*object).dataSize();
+            }
+        }
+        out.bytes.reserve(estimate);
+        out.bytes.append(pdfHeader_);
         std::vector<std::int64_t> offsets(count, 0);
         const bool allObjects = writePDFObjs(pdfObjs_, out.bytes, offsets, 0);
         const auto xrefStart = static_cast<std::int64_t>(out.bytes.size());

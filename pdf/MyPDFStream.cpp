@@ -144,6 +144,11 @@ void MyPDFStream::setCompressed(std::optional<std::string> packed) {
     }
 }
 
+std::size_t MyPDFStream::dataSize() const {
+    std::lock_guard guard(lock_);
+    return undecoded_ ? undecoded_->raw.size() : data_.size();
+}
+
 std::string MyPDFStream::pdfData() {
     std::string out;
     appendPdfData(out);

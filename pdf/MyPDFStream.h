@@ -62,6 +62,9 @@ public:
     std::optional<std::string> compressedCopy() const;
     void setCompressed(std::optional<std::string> packed);
 
+    // How many bytes of data the writer writes now (undecoded or compressed: as they stand).
+    std::size_t dataSize() const;
+
     // MyPDFObj:
     bool isContainer() const override { return true; }
     bool isStream() const override { return true; }
