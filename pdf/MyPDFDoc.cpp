@@ -172,14 +172,51 @@ void MyPDFDoc::makeEmpty(std::string header) {
     pages_.clear();
 }
 
-void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
-    path_ = path;
+MyPDFDoc::OpenedFile MyPDFDoc::openFile(const std::string& path, const PDFReadLimits& limits) {
+    OpenedFile file = openFile(path);
+    if (file.document) {
+        detail::PDFLoader::resolveObjects(*file.document, limits);
+    }
+    return file;
+}
+
+MyPDFDoc::OpenedFile MyPDFDoc::openFile(const std::string& path) {
+    OpenedFile file;
     std::error_code error;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
-    if (!exists) {
+    file.exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    if (!file.exists) {
+        return file;
+    }
+    // Parsed from memory when the file is of a size to hold: the parser reads each object
+    // with a seek of its own, and from a file each seek is a system call.
+    const auto size = std::filesystem::file_size(path, error);
+    std::optional<std::string> bytes;
+    if (!error && size <= kInMemoryParseBytes) {
+        bytes = plat::readFile(path);
+    }
+    file.document = bytes ? plat::pdf::Document::openData(std::move(*bytes), &file.whyNot)
+                          : plat::pdf::Document::open(path, &file.whyNot);
+    return file;
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithOpenedFile(const std::string& path, OpenedFile file,
+                                                         const PDFReadLimits& limits) {
+    auto doc = std::make_shared<MyPDFDoc>(Token{});
+    doc->initWithOpenedFile(path, std::move(file), false, limits);
+    return doc;
+}
+
+void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
+    initWithOpenedFile(path, openFile(path), customObjs, limits);
+}
+
+void MyPDFDoc::initWithOpenedFile(const std::string& path, OpenedFile file, bool customObjs,
+                                  const PDFReadLimits& limits) {
+    path_ = path;
+    if (!file.exists) {
         makeEmpty(std::string(kEmptyPathHeader));
     } else {
-        loadFile(customObjs, limits);
+        loadFile(std::move(file), customObjs, limits);
     }
     if (info_) {
         root_->setObject(info_, "Info");
@@ -189,20 +226,10 @@ void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFR
     }
 }
 
-void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
-    std::string whyNot;
-    // Parsed from memory when the file is of a size to hold: the parser reads each object
-    // with a seek of its own, and from a file each seek is a system call.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path_, error);
-    std::optional<std::string> bytes;
-    if (!error && size <= kInMemoryParseBytes) {
-        bytes = plat::readFile(path_);
-    }
-    docRef_ = bytes ? plat::pdf::Document::openData(std::move(*bytes), &whyNot)
-                    : plat::pdf::Document::open(path_, &whyNot);
+void MyPDFDoc::loadFile(OpenedFile file, bool customObjs, const PDFReadLimits& limits) {
+    docRef_ = std::move(file.document);
     if (!docRef_) {
-        openError_ = refusalReason(path_, whyNot);
+        openError_ = refusalReason(path_, file.whyNot);
         return; // unopened: no header, Info, Catalog or pages
     }
     if (customObjs) {

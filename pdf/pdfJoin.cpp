@@ -9,6 +9,8 @@
 #include "pdf/detail/streamData.h"
 #include "pdf/pageForms.h"
 
+#include "platform/core/OperationQueue.h"
+
 #include <filesystem>
 #include <unordered_map>
 
@@ -79,14 +81,23 @@ void decodeFirstContents(const std::vector<std::shared_ptr<MyPDFDictionary>>& pa
     detail::decodeStreams(streams);
 }
 
-std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path) {
+// Most streams of a chunk are only passed through: they keep the file's bytes.
+PDFReadLimits chunkLimits() {
+    PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    return limits;
+}
+
+// The chunk at path from what openFile gave for it (nothing: opened here).
+std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path, MyPDFDoc::OpenedFile file = {}) {
     if (!somethingAt(path)) {
         throw PDFError("The PDF file " + path + " does not exist.");
     }
-    // Most streams of a chunk are only passed through: they keep the file's bytes.
-    PDFReadLimits limits;
-    limits.decodeOnDemand = true;
-    auto doc = MyPDFDoc::pdfDocWithPath(path, false, limits);
+    const PDFReadLimits limits = chunkLimits();
+    if (!file.exists) {
+        file = MyPDFDoc::openFile(path, limits);
+    }
+    auto doc = MyPDFDoc::pdfDocWithOpenedFile(path, std::move(file), limits);
     if (!doc->catalog()) {
         throw PDFError("The PDF file " + path + " cannot be read: " + doc->openError() + ".");
     }
@@ -204,9 +215,26 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
             for (const auto& page : doc->pages()) {
                 makeInheritedOwn(*page);
             }
+            // The next chunk is opened and parsed on a thread of its own while the model of
+            // this one is built; each document stays on one thread at a time.
+            MyPDFDoc::OpenedFile next;
+            plat::OperationQueue opener(1);
+            const PDFReadLimits limits = chunkLimits();
+            const auto openNext = [&](std::size_t i) {
+                if (i < chunkPaths.size()) {
+                    opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
+                        next = MyPDFDoc::openFile(path, limits);
+                    });
+                }
+            };
+            openNext(1);
             for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
+                opener.waitUntilAllOperationsAreFinished();
+                MyPDFDoc::OpenedFile file = std::move(next);
+                next = {};
+                openNext(i + 1);
                 // The chunk goes after its pages are taken; they are doc's from here on.
-                const auto chunk = loadChunk(chunkPaths[i]);
+                const auto chunk = loadChunk(chunkPaths[i], std::move(file));
                 for (const auto& page : chunk->pages()) {
                     makeInheritedOwn(*page);
                     doc->pages().push_back(page);

@@ -78,6 +78,42 @@ bool PDFLoader::setupPDFObjects() {
     return clean;
 }
 
+void PDFLoader::resolveObjects(const plat::pdf::Document& docRef, const PDFReadLimits& limits) {
+    try {
+        std::vector<plat::pdf::Object> pending{docRef.catalog(), docRef.info()};
+        std::unordered_set<ObjectId, plat::pdf::ObjectIdHash> seen;
+        std::size_t visited = 0;
+        while (!pending.empty() && ++visited <= limits.maxObjects) {
+            const plat::pdf::Object object = std::move(pending.back());
+            pending.pop_back();
+            if (const ObjectId id = object.id(); id.isIndirect() && !seen.insert(id).second) {
+                continue;
+            }
+            switch (object.kind()) {
+            case ObjectKind::kArray:
+                for (auto& element : object.elements()) {
+                    pending.push_back(std::move(element));
+                }
+                break;
+            case ObjectKind::kDictionary:
+            case ObjectKind::kStream:
+                for (auto& [key, value] :
+                     (object.kind() == ObjectKind::kStream ? object.streamDictionary() : object)
+                         .entries()) {
+                    if (key != "Parent" && key != "StructTreeRoot") {
+                        pending.push_back(std::move(value));
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (...) {
+        // What could not be parsed here fails again in the load, which reports it.
+    }
+}
+
 void PDFLoader::dropStreams() {
     for (const auto& stream : streams_) {
         stream->setStreamRef(nullptr);
