@@ -27,19 +27,27 @@
 // - Decoded streams that must be written (new pages, prefixed content) are compressed on the
 //   operation queue in batches before the serial write, each as the writer alone would
 //   compress it, so the bytes do not depend on the threads. The file's buffer is sized once.
+// - Dictionaries without a hash index below 16 entries: most of a page's allocations went
+//   (peak 71 to 62 MiB at 10,000 pages, 515 to 420 MiB at 100,000).
+// - The next chunk opened, parsed and resolved on a thread of its own while this one's model
+//   is built: 1.3 s to 0.8 s on a quiet machine, beside pdfunite's 0.8 s.
 // - Left: the model holds every joined page until the write and the file is built in one
 //   buffer (plat::writeFileAtomically takes whole bytes), so peak memory grows with the output
-//   (about 6 KiB a page, 40 KiB before); and at 100,000 pages malloc's search of a heap
-//   fragmented by the freed chunks grows (28% of the run), so the time is not quite linear.
+//   (about 5 KiB a page, 40 KiB before); malloc's search of a heap fragmented by the freed
+//   chunks grows with the run (a quarter of it at 100,000 pages), so the time is not quite
+//   linear; a reader opening our last page fetches more objects than in qpdf's file, since
+//   every container is an object of its own.
 //
-// Measured here (release build, a shared machine; ratios from the same run):
-//   200 x 50:    ours 1.22 s 79 MiB; pdfunite 0.66 s 37 MiB (1.85x, 2.13x); qpdf 3.57 s
-//                173 MiB (0.34x, 0.46x); last page 0.39 s, qpdf's join 0.15 s; copy 1.20 s
-//                155 MiB, qpdf 1.07 s 90 MiB (1.12x, 1.71x); the earlier build 3.06 s 107 MiB.
-//   1,000 x 50:  ours 7.7 s 310 MiB; pdfunite 4.1 s 151 MiB (1.87x, 2.05x); qpdf 36.6 s
-//                824 MiB (0.21x, 0.38x); the earlier build 22.5 s 448 MiB.
-//   --large:     50,000 pages 6.0 s 310 MiB; 100,000 pages 15.5 s 599 MiB (2.59x time; 1.8x
-//                when the chunks are not made by the same process just before).
+// Measured here (release build on a machine shared with other builds, so times move by a
+// factor of two between runs; the ratios come from one run):
+//   200 x 50:    ours 1.51 s 70 MiB; pdfunite 1.14 s 37 MiB (1.33x time, 1.89x memory); qpdf
+//                4.05 s 173 MiB (0.37x, 0.41x); pdftotext of the last page 0.45 s, of qpdf's
+//                join 0.25 s (1.83x); copy 1.55 s 145 MiB, qpdf 1.56 s 90 MiB (0.99x, 1.61x);
+//                the earlier build 7.66 s 106 MiB in the same run (0.20x, 0.66x).
+//   1,000 x 50:  ours 7.1 s 258 MiB; pdfunite 3.8 s 152 MiB (1.88x, 1.70x); qpdf 43.1 s
+//                823 MiB (0.17x, 0.31x); last page 2.24x qpdf's; copy 1.44x, 1.50x qpdf; the
+//                earlier build 54.3 s 448 MiB (0.13x, 0.58x).
+//   --large:     50,000 pages 9.3 s 258 MiB; 100,000 pages 20.2 s 494 MiB (2.17x time).
 //   Every join qpdf --check clean, with qpdf's page count, text per page and image list,
 //   and the same as the earlier build's.
 
