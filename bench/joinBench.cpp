@@ -1,8 +1,55 @@
 // Whole-run timing of joining chunk files: our join (through qvtool pdf-join) beside
 // "qpdf --empty --pages ... --" and pdfunite on the same files, each in a child process so that
-// its own peak memory is measured.
-//   bench_joinBench [CHUNKS [PAGES]]     default 200 chunks of 50 pages
-// Build it without sanitizers (the release preset) for figures worth comparing.
+// its own peak memory is measured; then reading the last page of each join (pdftotext -f N),
+// copying our join (qvtool pdf-copy beside qpdf), and checking that our join holds what qpdf's
+// holds: page count, text per page, image list, qpdf --check clean.
+//   bench_joinBench                   the 200 x 50 and 1,000 x 50 sets
+//   bench_joinBench CHUNKS [PAGES]    one set
+//   bench_joinBench --large           50,000 and 100,000 pages (1,000 and 2,000 x 50), time
+//                                     and peak memory of the join only
+//   QV_JOIN_BEFORE=/path/to/qvtool    also joins with that (an earlier build) and checks that
+//                                     both joins hold the same
+// Build it without sanitizers (the release preset) for figures worth comparing; the checks
+// need qpdf, pdfunite, pdftotext and pdfimages.
+//
+// What the profiles showed (perf record --call-graph dwarf, 200 x 50), step by step:
+// - Before: 60% loading (45% turning qpdf objects into the model, much of it decoding every
+//   stream), 24% writing (13-15% deflate on one thread), 7% releasing the graph; every stream
+//   decoded and compressed again. 3.1 s, 107 MiB; 1,000 x 50: 22.5 s, 448 MiB.
+// - Chunks loaded with their streams undecoded (a page's first content stream is decoded only
+//   when a background goes under it, those in parallel): decoding and deflate left the
+//   profile. Then 67% loading, of it 12% seeks: qpdf reads each object with a seek of its
+//   own, a system call each from a file.
+// - Chunks parsed from memory: the seeks went, 2.1 s to 1.5 s on a quiet machine. What
+//   remains is qpdf resolving objects and the walk that builds the model (57%, a quarter of
+//   the run in malloc), the chunks' teardown (20%: the cycle collector and qpdf's own), the
+//   write (15%).
+// - Decoded streams that must be written (new pages, prefixed content) are compressed on the
+//   operation queue in batches before the serial write, each as the writer alone would
+//   compress it, so the bytes do not depend on the threads. The file's buffer is sized once.
+// - Dictionaries without a hash index below 16 entries: most of a page's allocations went
+//   (peak 71 to 62 MiB at 10,000 pages, 515 to 420 MiB at 100,000).
+// - The next chunk opened, parsed and resolved on a thread of its own while this one's model
+//   is built: 1.3 s to 0.8 s on a quiet machine, beside pdfunite's 0.8 s.
+// - Left: the model holds every joined page until the write and the file is built in one
+//   buffer (plat::writeFileAtomically takes whole bytes), so peak memory grows with the output
+//   (about 5 KiB a page, 40 KiB before); malloc's search of a heap fragmented by the freed
+//   chunks grows with the run (a quarter of it at 100,000 pages), so the time is not quite
+//   linear; a reader opening our last page fetches more objects than in qpdf's file, since
+//   every container is an object of its own.
+//
+// Measured here (release build on a machine shared with other builds, so times move by a
+// factor of two between runs; the ratios come from one run):
+//   200 x 50:    ours 1.51 s 70 MiB; pdfunite 1.14 s 37 MiB (1.33x time, 1.89x memory); qpdf
+//                4.05 s 173 MiB (0.37x, 0.41x); pdftotext of the last page 0.45 s, of qpdf's
+//                join 0.25 s (1.83x); copy 1.55 s 145 MiB, qpdf 1.56 s 90 MiB (0.99x, 1.61x);
+//                the earlier build 7.66 s 106 MiB in the same run (0.20x, 0.66x).
+//   1,000 x 50:  ours 7.1 s 258 MiB; pdfunite 3.8 s 152 MiB (1.88x, 1.70x); qpdf 43.1 s
+//                823 MiB (0.17x, 0.31x); last page 2.24x qpdf's; copy 1.44x, 1.50x qpdf; the
+//                earlier build 54.3 s 448 MiB (0.13x, 0.58x).
+//   --large:     50,000 pages 9.3 s 258 MiB; 100,000 pages 20.2 s 494 MiB (2.17x time).
+//   Every join qpdf --check clean, with qpdf's page count, text per page and image list,
+//   and the same as the earlier build's.
 
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
@@ -36,11 +83,28 @@ std::size_t argument(int argc, char** argv, int index, std::size_t fallback) {
     return ec == std::errc() && ptr == text.data() + text.size() && value > 0 ? value : fallback;
 }
 
-// A chunk like an export's: A4 pages with a few lines of text in a shared font.
+// A chunk like an export's: A4 pages with a few lines of text in a shared font and a logo
+// image shared by the chunk's pages.
 void writeChunk(const fs::path& file, std::size_t chunk, std::size_t pages) {
     auto doc = qv::MyPDFDoc::pdfDoc();
     auto fonts = qv::MyPDFDictionary::create();
     fonts->setObject(qv::MyPDFDictionary::courier(), "F1");
+    auto logo = qv::MyPDFStream::stream();
+    logo->setName("/XObject", "Type");
+    logo->setName("/Image", "Subtype");
+    logo->setInteger(32, "Width");
+    logo->setInteger(32, "Height");
+    logo->setName("/DeviceRGB", "ColorSpace");
+    logo->setInteger(8, "BitsPerComponent");
+    std::string pixels;
+    for (int i = 0; i < 32 * 32; ++i) {
+        pixels += static_cast<char>(i % 32 * 8);
+        pixels += static_cast<char>(i / 32 * 8);
+        pixels += static_cast<char>(chunk % 256);
+    }
+    logo->setData(pixels);
+    auto images = qv::MyPDFDictionary::create();
+    images->setObject(logo, "Logo");
     for (std::size_t i = 0; i < pages; ++i) {
         const auto page = doc->addPageWithRect({0, 0, 595.276, 841.89});
         std::string content = "BT /F1 11 Tf 56 780 Td 14 TL\n";
@@ -48,9 +112,11 @@ void writeChunk(const fs::path& file, std::size_t chunk, std::size_t pages) {
             content += "(Chunk " + std::to_string(chunk) + " page " + std::to_string(i + 1) +
                        " line " + std::to_string(line) + ": Dear customer, ...) '\n";
         }
-        content += "ET\n0.2 0.4 0.8 rg 56 56 483 40 re f\n";
+        content += "ET\n0.2 0.4 0.8 rg 56 56 483 40 re f\nq 40 0 0 40 500 760 cm /Logo Do Q\n";
         std::static_pointer_cast<qv::MyPDFStream>(page->contents())->setData(content);
-        std::static_pointer_cast<qv::MyPDFDictionary>(page->resources())->setObject(fonts, "Font");
+        const auto resources = std::static_pointer_cast<qv::MyPDFDictionary>(page->resources());
+        resources->setObject(fonts, "Font");
+        resources->setObject(images, "XObject");
     }
     doc->writeToFile(file.string());
 }
@@ -128,17 +194,145 @@ void report(const char* name, const Run& r, const fs::path& out) {
     std::error_code error;
     const auto size = fs::file_size(out, error);
     if (!r.ok) {
-        std::printf("%-10s failed\n", name);
+        std::printf("  %-18s failed\n", name);
         return;
     }
     if (error) {
-        std::printf("%-10s %8.3f s %10.1f MiB peak (the measuring floor)\n", name, r.seconds,
+        std::printf("  %-18s %8.3f s %9.1f MiB peak\n", name, r.seconds,
                     static_cast<double>(r.peakKiB) / 1024.0);
         return;
     }
-    std::printf("%-10s %8.3f s %10.1f MiB peak %10.1f MiB written\n", name, r.seconds,
+    std::printf("  %-18s %8.3f s %9.1f MiB peak %9.1f MiB written\n", name, r.seconds,
                 static_cast<double>(r.peakKiB) / 1024.0,
-                error ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
+                static_cast<double>(size) / (1024.0 * 1024.0));
+}
+
+// Ours over the peer's, time and memory.
+void ratio(const char* what, const Run& ours, const Run& peer) {
+    if (!ours.ok || !peer.ok || peer.seconds <= 0 || peer.peakKiB <= 0) {
+        std::printf("  %-30s -\n", what);
+        return;
+    }
+    std::printf("  %-30s %6.2fx time %6.2fx memory\n", what, ours.seconds / peer.seconds,
+                static_cast<double>(ours.peakKiB) / static_cast<double>(peer.peakKiB));
+}
+
+// A command's standard output (popen: the benchmark's own paths only).
+std::string output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::string q(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// pdfimages -list without its object numbers, which differ between writers.
+std::string imageList(const fs::path& file) {
+    return output("pdfimages -list " + q(file) +
+                  " | awk 'NR > 2 {print $1, $3, $4, $5, $6, $7, $8, $9}'");
+}
+
+// Our join against qpdf's of the same chunks.
+void check(const fs::path& ours, const fs::path& peer, std::size_t pages) {
+    const bool clean = std::system(("qpdf --check " + q(ours) + " >/dev/null 2>&1").c_str()) == 0;
+    const std::string count = output("pdfinfo " + q(ours) + " | awk '/^Pages:/ {print $2}'");
+    const bool text =
+        output("pdftotext " + q(ours) + " -") == output("pdftotext " + q(peer) + " -");
+    const bool images = imageList(ours) == imageList(peer);
+    std::printf("  check: qpdf --check %s, %s pages (of %zu), text per page %s, images %s\n",
+                clean ? "clean" : "FAILED",
+                count.empty() ? "?" : count.substr(0, count.size() - 1).c_str(), pages,
+                text ? "equal" : "DIFFER", images ? "equal" : "DIFFER");
+}
+
+struct Set {
+    Run ours;
+    Run qpdf;
+    Run unite;
+};
+
+Set joinSet(const fs::path& self, const fs::path& qvtool, const fs::path& dir, std::size_t chunks,
+            std::size_t pages, bool large) {
+    std::vector<std::string> files;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const fs::path file = dir / ("quorvane_" + std::to_string(c) + ".pdf");
+        writeChunk(file, c, pages);
+        files.push_back(file.string());
+    }
+    const std::size_t total = chunks * pages;
+    std::printf("join %zu chunks of %zu pages (%zu pages)\n", chunks, pages, total);
+    Set set;
+    std::vector<std::string> ours{qvtool.string(), "pdf-join", (dir / "ours.pdf").string()};
+    ours.insert(ours.end(), files.begin(), files.end());
+    ours.insert(ours.end(), {"--group", std::to_string(pages)});
+    set.ours = run(self, dir / "result", ours);
+    report("qvtool pdf-join", set.ours, dir / "ours.pdf");
+    if (large) {
+        return set;
+    }
+
+    std::vector<std::string> qpdf{"qpdf", "--empty", "--pages"};
+    qpdf.insert(qpdf.end(), files.begin(), files.end());
+    qpdf.insert(qpdf.end(), {"--", (dir / "qpdf.pdf").string()});
+    set.qpdf = run(self, dir / "result", qpdf);
+    report("qpdf", set.qpdf, dir / "qpdf.pdf");
+
+    std::vector<std::string> unite{"pdfunite"};
+    unite.insert(unite.end(), files.begin(), files.end());
+    unite.push_back((dir / "pdfunite.pdf").string());
+    set.unite = run(self, dir / "result", unite);
+    report("pdfunite", set.unite, dir / "pdfunite.pdf");
+    ratio("join, ours / pdfunite", set.ours, set.unite);
+    ratio("join, ours / qpdf", set.ours, set.qpdf);
+
+    // Reading the last page: a flat tree makes readers walk it from the start.
+    const std::string last = std::to_string(total);
+    const auto lastPage = [&](const fs::path& file) {
+        return run(
+            self, dir / "result",
+            {"pdftotext", "-f", last, "-l", last, file.string(), (dir / "last.txt").string()});
+    };
+    const Run oursLast = lastPage(dir / "ours.pdf");
+    const Run qpdfLast = lastPage(dir / "qpdf.pdf");
+    report("pdftotext -f N ours", oursLast, dir / "none");
+    report("pdftotext -f N qpdf", qpdfLast, dir / "none");
+    ratio("last page, ours / qpdf's", oursLast, qpdfLast);
+
+    // Copying the joined file.
+    const Run copy = run(
+        self, dir / "result",
+        {qvtool.string(), "pdf-copy", (dir / "ours.pdf").string(), (dir / "copy.pdf").string()});
+    const Run qpdfCopy =
+        run(self, dir / "result",
+            {"qpdf", (dir / "ours.pdf").string(), (dir / "copy-qpdf.pdf").string()});
+    report("qvtool pdf-copy", copy, dir / "copy.pdf");
+    report("qpdf copy", qpdfCopy, dir / "copy-qpdf.pdf");
+    ratio("copy, ours / qpdf", copy, qpdfCopy);
+
+    check(dir / "ours.pdf", dir / "qpdf.pdf", total);
+
+    if (const char* before = std::getenv("QV_JOIN_BEFORE"); before != nullptr && *before != 0) {
+        std::vector<std::string> old{before, "pdf-join", (dir / "before.pdf").string()};
+        old.insert(old.end(), files.begin(), files.end());
+        old.insert(old.end(), {"--group", std::to_string(pages)});
+        const Run earlier = run(self, dir / "result", old);
+        report("earlier pdf-join", earlier, dir / "before.pdf");
+        ratio("join, ours / earlier build", set.ours, earlier);
+        std::printf("  against the earlier build's join:\n");
+        check(dir / "ours.pdf", dir / "before.pdf", total);
+    }
+    return set;
 }
 
 } // namespace
@@ -147,38 +341,30 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--measure") {
         return measure(argv[2], argv + 3);
     }
-    const std::size_t chunks = argument(argc, argv, 1, 200);
-    const std::size_t pages = argument(argc, argv, 2, 50);
+    const bool large = argc > 1 && std::string(argv[1]) == "--large";
+    std::vector<std::pair<std::size_t, std::size_t>> sets;
+    if (large) {
+        sets = {{1000, 50}, {2000, 50}};
+    } else if (argc > 1) {
+        sets = {{argument(argc, argv, 1, 200), argument(argc, argv, 2, 50)}};
+    } else {
+        sets = {{200, 50}, {1000, 50}};
+    }
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path qvtool = self.parent_path() / "qvtool";
     const fs::path dir = fs::temp_directory_path() / ("qv-joinbench-" + std::to_string(getpid()));
+
     fs::create_directories(dir);
-
-    std::vector<std::string> files;
-    for (std::size_t c = 0; c < chunks; ++c) {
-        const fs::path file = dir / ("quorvane_" + std::to_string(c) + ".pdf");
-        writeChunk(file, c, pages);
-        files.push_back(file.string());
+    report("floor (true)", run(self, dir / "result", {"true"}), dir / "none");
+    std::vector<Set> results;
+    for (const auto& [chunks, pages] : sets) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        results.push_back(joinSet(self, qvtool, dir, chunks, pages, large));
     }
-    std::printf("join %zu chunks of %zu pages (%zu pages)\n", chunks, pages, chunks * pages);
-
-    report("floor", run(self, dir / "result", {"true"}), dir / "none");
-
-    std::vector<std::string> ours{qvtool.string(), "pdf-join", (dir / "ours.pdf").string()};
-    ours.insert(ours.end(), files.begin(), files.end());
-    ours.insert(ours.end(), {"--group", std::to_string(pages)});
-    report("qvtool", run(self, dir / "result", ours), dir / "ours.pdf");
-
-    std::vector<std::string> qpdf{"qpdf", "--empty", "--pages"};
-    qpdf.insert(qpdf.end(), files.begin(), files.end());
-    qpdf.insert(qpdf.end(), {"--", (dir / "qpdf.pdf").string()});
-    report("qpdf", run(self, dir / "result", qpdf), dir / "qpdf.pdf");
-
-    std::vector<std::string> unite{"pdfunite"};
-    unite.insert(unite.end(), files.begin(), files.end());
-    unite.push_back((dir / "pdfunite.pdf").string());
-    report("pdfunite", run(self, dir / "result", unite), dir / "pdfunite.pdf");
-
+    if (large && results.size() == 2) {
+        ratio("100,000 over 50,000 pages", results[1].ours, results[0].ours);
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -108,34 +108,57 @@ MyPDFDictionary::Entries MyPDFDictionary::dictionary() const {
     return entries_;
 }
 
+std::size_t MyPDFDictionary::findEntry(std::string_view key) const {
+    if (!index_.empty()) {
+        const auto it = index_.find(key);
+        return it == index_.end() ? kNoEntry : it->second;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first == key) {
+            return i;
+        }
+    }
+    return kNoEntry;
+}
+
+void MyPDFDictionary::reindex() {
+    index_.clear();
+    if (entries_.size() < kIndexedFrom) {
+        return;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        index_.emplace(entries_[i].first, i);
+    }
+}
+
 std::shared_ptr<MyPDFObj> MyPDFDictionary::objectForKeyedSubscript(std::string_view key) const {
     std::lock_guard guard(lock_);
-    const auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : entries_[it->second].second;
+    const std::size_t pos = findEntry(key);
+    return pos == kNoEntry ? nullptr : entries_[pos].second;
 }
 
 void MyPDFDictionary::setObject(std::shared_ptr<MyPDFObj> object, std::string_view key) {
     std::shared_ptr<MyPDFObj> old;
     std::lock_guard guard(lock_);
-    const std::string name(key);
-    const auto it = index_.find(name);
-    if (it != index_.end()) {
-        const std::size_t pos = it->second;
+    if (const std::size_t pos = findEntry(key); pos != kNoEntry) {
         if (object) {
             old = std::exchange(entries_[pos].second, std::move(object));
             return;
         }
         old = std::move(entries_[pos].second);
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
-        index_.erase(it);
-        for (std::size_t i = pos; i < entries_.size(); ++i) {
-            index_[entries_[i].first] = i;
+        if (!index_.empty()) {
+            reindex();
         }
         return;
     }
     if (object) {
-        index_.emplace(name, entries_.size());
-        entries_.emplace_back(name, std::move(object));
+        entries_.emplace_back(std::string(key), std::move(object));
+        if (!index_.empty()) {
+            index_.emplace(entries_.back().first, entries_.size() - 1);
+        } else if (entries_.size() >= kIndexedFrom) {
+            reindex();
+        }
     }
 }
 

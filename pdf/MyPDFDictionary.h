@@ -143,8 +143,21 @@ private:
     void setBox(const MyPDFRect& rect, std::string_view key);
     static MyPDFRect rectForObject(const std::shared_ptr<MyPDFObj>& object);
 
+    // Small dictionaries, nearly all of them, are searched in order; larger ones get an index.
+    static constexpr std::size_t kIndexedFrom = 16;
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    // Under the lock.
+    std::size_t findEntry(std::string_view key) const;
+    void reindex();
+
     Entries entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
     std::weak_ptr<MyPDFDictionary> parent_;
     std::optional<std::string> matrix_;
 };

@@ -8,11 +8,14 @@
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/detail/releaseUnheld.h"
 #include "pdf/pdfReaders.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/core/fileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -30,6 +33,14 @@ constexpr std::string_view kEmptyPathHeader =
 constexpr std::string_view kProductName = "Quorvane";
 constexpr std::string_view kProductVersion = "7.20";
 
+// What an object takes in a file besides its stream data, on average, and an entry of the
+// cross-reference table: for sizing the file's buffer.
+constexpr std::size_t kObjectBytes = 96;
+constexpr std::size_t kXRefEntryBytes = 20;
+
+// Files up to this size are read whole before they are parsed.
+constexpr std::uintmax_t kInMemoryParseBytes = std::uintmax_t{256} << 20;
+
 // A cross-reference entry has ten digits for the offset.
 constexpr std::int64_t kMaxXRefOffset = 9'999'999'999;
 
@@ -42,6 +53,59 @@ std::string loginName() {
         return found->pw_name;
     }
     return {};
+}
+
+// Decoded streams compressed on the operation queue before they are written, a batch per
+// task; each stream's bytes are what the writer alone would make, so files stay the same. A
+// batch that fails leaves its streams to the writer.
+void compressStreams(const std::vector<std::shared_ptr<MyPDFObj>>& objects) {
+    std::vector<MyPDFStream*> streams;
+    for (const auto& object : objects) {
+        if (object->isStream() && static_cast<MyPDFStream&>(*object).needsCompression()) {
+            streams.push_back(static_cast<MyPDFStream*>(object.get()));
+        }
+    }
+    if (streams.size() < 2) {
+        return;
+    }
+    constexpr std::size_t kBatch = 32;
+    std::vector<std::optional<std::string>> packed(streams.size());
+    std::vector<char> done(streams.size(), 0);
+    {
+        plat::OperationQueue queue;
+        for (std::size_t first = 0; first < streams.size(); first += kBatch) {
+            queue.addOperation([&, first] {
+                const std::size_t last = std::min(first + kBatch, streams.size());
+                for (std::size_t i = first; i < last; ++i) {
+                    packed[i] = streams[i]->compressedCopy();
+                    done[i] = 1;
+                }
+            });
+        }
+        queue.waitUntilAllOperationsAreFinished();
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (done[i] != 0) {
+            streams[i]->setCompressed(std::move(packed[i]));
+        }
+    }
+}
+
+// What a user can act on: a password, another file, or nothing.
+std::string refusalReason(const std::string& path, const std::string& whyNot) {
+    if (whyNot == plat::pdf::kPasswordNeeded) {
+        return "encrypted: a password is needed";
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return whyNot;
+    }
+    // Readers look for the header in the first kilobyte; without one the file is no PDF.
+    std::string start(1024, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    return start.find("%PDF-") == std::string::npos ? "not a PDF file" : "damaged beyond repair";
 }
 
 } // namespace
@@ -108,14 +172,51 @@ void MyPDFDoc::makeEmpty(std::string header) {
     pages_.clear();
 }
 
-void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
-    path_ = path;
+MyPDFDoc::OpenedFile MyPDFDoc::openFile(const std::string& path, const PDFReadLimits& limits) {
+    OpenedFile file = openFile(path);
+    if (file.document) {
+        detail::PDFLoader::resolveObjects(*file.document, limits);
+    }
+    return file;
+}
+
+MyPDFDoc::OpenedFile MyPDFDoc::openFile(const std::string& path) {
+    OpenedFile file;
     std::error_code error;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
-    if (!exists) {
+    file.exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    if (!file.exists) {
+        return file;
+    }
+    // Parsed from memory when the file is of a size to hold: the parser reads each object
+    // with a seek of its own, and from a file each seek is a system call.
+    const auto size = std::filesystem::file_size(path, error);
+    std::optional<std::string> bytes;
+    if (!error && size <= kInMemoryParseBytes) {
+        bytes = plat::readFile(path);
+    }
+    file.document = bytes ? plat::pdf::Document::openData(std::move(*bytes), &file.whyNot)
+                          : plat::pdf::Document::open(path, &file.whyNot);
+    return file;
+}
+
+std::shared_ptr<MyPDFDoc> MyPDFDoc::pdfDocWithOpenedFile(const std::string& path, OpenedFile file,
+                                                         const PDFReadLimits& limits) {
+    auto doc = std::make_shared<MyPDFDoc>(Token{});
+    doc->initWithOpenedFile(path, std::move(file), false, limits);
+    return doc;
+}
+
+void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits) {
+    initWithOpenedFile(path, openFile(path), customObjs, limits);
+}
+
+void MyPDFDoc::initWithOpenedFile(const std::string& path, OpenedFile file, bool customObjs,
+                                  const PDFReadLimits& limits) {
+    path_ = path;
+    if (!file.exists) {
         makeEmpty(std::string(kEmptyPathHeader));
     } else {
-        loadFile(customObjs, limits);
+        loadFile(std::move(file), customObjs, limits);
     }
     if (info_) {
         root_->setObject(info_, "Info");
@@ -125,9 +226,10 @@ void MyPDFDoc::initWithPath(const std::string& path, bool customObjs, const PDFR
     }
 }
 
-void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
-    docRef_ = plat::pdf::Document::open(path_);
+void MyPDFDoc::loadFile(OpenedFile file, bool customObjs, const PDFReadLimits& limits) {
+    docRef_ = std::move(file.document);
     if (!docRef_) {
+        openError_ = refusalReason(path_, file.whyNot);
         return; // unopened: no header, Info, Catalog or pages
     }
     if (customObjs) {
@@ -135,7 +237,7 @@ void MyPDFDoc::loadFile(bool customObjs, const PDFReadLimits& limits) {
         colorSpaces_.emplace();
         fonts_.emplace();
     }
-    pdfHeader_ = pdfHeaderWithPath(path_);
+    pdfHeader_ = pdfHeaderWithPath(path_, docRef_->version());
     loadedCleanly_ = detail::PDFLoader(*this, *docRef_, limits).setupPDFObjects();
     docRef_.reset();
 }
@@ -213,7 +315,7 @@ bool MyPDFDoc::writePDFObjs(const std::vector<std::shared_ptr<MyPDFObj>>& object
         for (std::size_t i = firstIndex; i < objects.size(); ++i) {
             offsets.at(i) = static_cast<std::int64_t>(bytes.size());
             appendFormat(bytes, "%zu 0 obj\n", i + 1);
-            bytes += objects[i]->pdfData();
+            objects[i]->appendPdfData(bytes);
             appendString(bytes, "endobj\n");
         }
         return true;
@@ -248,12 +350,29 @@ void MyPDFDoc::writeTrailer(std::string& bytes, std::size_t count, std::int64_t 
 MyPDFDoc::Output MyPDFDoc::buildPDFData() {
     Output out;
     try {
+        // A Catalog without a page tree makes a file that readers refuse: it gets an empty one.
+        if (catalog_ && !std::dynamic_pointer_cast<MyPDFDictionary>(
+                            catalog_->objectForKeyedSubscript("Pages"))) {
+            pagesObj_ = MyPDFDictionary::pages();
+            catalog_->setObject(pagesObj_, "Pages");
+        }
         collectObjects(true);
         const std::size_t count = pdfObjs_.size();
         for (std::size_t i = 0; i < count; ++i) {
             pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
         }
-        out.bytes = pdfHeader_;
+        compressStreams(pdfObjs_);
+        // The buffer sized once: growing it step by step would hold the old and the new buffer
+        // at once, up to three times the file.
+        std::size_t estimate = pdfHeader_.size() + 64;
+        for (const auto& object : pdfObjs_) {
+            estimate += kObjectBytes + kXRefEntryBytes;
+            if (object->isStream()) {
+                estimate += static_cast<const MyPDFStream&>(*object).dataSize();
+            }
+        }
+        out.bytes.reserve(estimate);
+        out.bytes.append(pdfHeader_);
         std::vector<std::int64_t> offsets(count, 0);
         const bool allObjects = writePDFObjs(pdfObjs_, out.bytes, offsets, 0);
         const auto xrefStart = static_cast<std::int64_t>(out.bytes.size());

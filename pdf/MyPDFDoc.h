@@ -54,6 +54,20 @@ public:
     static std::shared_ptr<MyPDFDoc> pdfDocWithPath(const std::string& path, bool customObjs,
                                                     const PDFReadLimits& limits);
 
+    // A file opened and parsed, every object reachable from its Catalog and Info resolved,
+    // nothing of the model built: the part of a load that can run on another thread while the
+    // model of an earlier file is built. Nothing at the path, or a file that does not open,
+    // gives no document (and whyNot).
+    struct OpenedFile {
+        bool exists = false;
+        std::unique_ptr<plat::pdf::Document> document;
+        std::string whyNot;
+    };
+    static OpenedFile openFile(const std::string& path, const PDFReadLimits& limits);
+    // pdfDocWithPath over what openFile gave for path, on the thread that uses the document.
+    static std::shared_ptr<MyPDFDoc> pdfDocWithOpenedFile(const std::string& path, OpenedFile file,
+                                                          const PDFReadLimits& limits);
+
     const std::string& path() const { return path_; }
     // The last component of path.
     std::string name() const;
@@ -174,6 +188,9 @@ public:
 
     // True once a file at path was opened and read without an error.
     bool loadedCleanly() const { return loadedCleanly_; }
+    // Why the file at path could not be opened ("encrypted: a password is needed", "not a PDF
+    // file", "damaged beyond repair", or what the platform said); empty when it opened.
+    const std::string& openError() const { return openError_; }
 
 private:
     struct Output {
@@ -186,9 +203,12 @@ private:
     pagesNode(const std::shared_ptr<MyPDFDictionary>& root,
               std::span<const std::shared_ptr<MyPDFDictionary>> pages);
     void initWithPath(const std::string& path, bool customObjs, const PDFReadLimits& limits);
+    void initWithOpenedFile(const std::string& path, OpenedFile file, bool customObjs,
+                            const PDFReadLimits& limits);
     void makeEmpty(std::string header);
-    // Reads an existing file into the model; leaves the document unopened when it cannot.
-    void loadFile(bool customObjs, const PDFReadLimits& limits);
+    static OpenedFile openFile(const std::string& path);
+    // Reads an opened file into the model; leaves the document unopened when it did not open.
+    void loadFile(OpenedFile file, bool customObjs, const PDFReadLimits& limits);
     Output buildPDFData();
     // rebuildObjectsList; for writing, decoded streams drop their old filter parameters before
     // the walk reaches them (the reader still needs them until it has decoded the data).
@@ -207,6 +227,7 @@ private:
     std::optional<WeakList> fonts_;
     bool rebuildPDFObjs_ = false;
     bool loadedCleanly_ = false;
+    std::string openError_;
     std::unique_ptr<plat::pdf::Document> docRef_;
 };
 

@@ -71,6 +71,8 @@ public:
     // The bytes as they stand in a file; containers refer to container members by objNum.
     // Streams compress their decoded data here, the one change serialising makes.
     virtual std::string pdfData();
+    // The same bytes appended to out, for writers that build a file in one buffer.
+    virtual void appendPdfData(std::string& out) { out += pdfData(); }
 
     // Values of a container in order (entries in insertion order); empty for scalars.
     virtual std::vector<std::shared_ptr<MyPDFObj>> childObjects() const { return {}; }

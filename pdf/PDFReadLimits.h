@@ -21,6 +21,9 @@ struct PDFReadLimits {
     // What all streams of the file together may decode to: the model keeps every stream's
     // data in memory.
     std::size_t maxTotalDecodedBytes = std::size_t{4} << 30;
+    // Streams keep the bytes the file holds until someone asks for their data (copies and
+    // joins that pass them through); the limits above still hold when they are decoded.
+    bool decodeOnDemand = false;
     // Runs at the start of each stream's decoding task with the task's number.
     std::function<void(std::size_t)> decodeHookForTesting;
 };

@@ -1,11 +1,15 @@
 #include "pdf/pdfJoin.h"
 
+#include "pdf/MyPDFArray.h"
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
 #include "pdf/detail/inheritedEntry.h"
 #include "pdf/detail/pdfAlert.h"
+#include "pdf/detail/streamData.h"
 #include "pdf/pageForms.h"
+
+#include "platform/core/OperationQueue.h"
 
 #include <filesystem>
 #include <unordered_map>
@@ -60,13 +64,45 @@ void makeInheritedOwn(MyPDFDictionary& page) {
     page.setBoxRectsForPage();
 }
 
-std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path) {
+// The streams that take a background's drawing prefix, decoded together on the operation
+// queue rather than one by one as each page is reached.
+void decodeFirstContents(const std::vector<std::shared_ptr<MyPDFDictionary>>& pages) {
+    std::vector<std::shared_ptr<MyPDFStream>> streams;
+    streams.reserve(pages.size());
+    for (const auto& page : pages) {
+        auto contents = page->contents();
+        if (const auto array = std::dynamic_pointer_cast<MyPDFArray>(contents)) {
+            contents = array->numberOfChildren() > 0 ? array->objectAtIndexedSubscript(0) : nullptr;
+        }
+        if (auto stream = std::dynamic_pointer_cast<MyPDFStream>(contents)) {
+            streams.push_back(std::move(stream));
+        }
+    }
+    detail::decodeStreams(streams);
+}
+
+// Most streams of a chunk are only passed through: they keep the file's bytes.
+PDFReadLimits chunkLimits() {
+    PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    return limits;
+}
+
+// The chunk at path from what openFile gave for it (nothing: opened here).
+std::shared_ptr<MyPDFDoc> loadChunk(const std::string& path, MyPDFDoc::OpenedFile file = {}) {
     if (!somethingAt(path)) {
         throw PDFError("The PDF file " + path + " does not exist.");
     }
-    auto doc = MyPDFDoc::pdfDocWithPath(path);
-    if (!doc->catalog() || !doc->pagesObj()) {
-        throw PDFError("The PDF file " + path + " cannot be read.");
+    const PDFReadLimits limits = chunkLimits();
+    if (!file.exists) {
+        file = MyPDFDoc::openFile(path, limits);
+    }
+    auto doc = MyPDFDoc::pdfDocWithOpenedFile(path, std::move(file), limits);
+    if (!doc->catalog()) {
+        throw PDFError("The PDF file " + path + " cannot be read: " + doc->openError() + ".");
+    }
+    if (!doc->pagesObj()) {
+        throw PDFError("The PDF file " + path + " cannot be read: it has no page tree.");
     }
     return doc;
 }
@@ -179,9 +215,26 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
             for (const auto& page : doc->pages()) {
                 makeInheritedOwn(*page);
             }
+            // The next chunk is opened and parsed on a thread of its own while the model of
+            // this one is built; each document stays on one thread at a time.
+            MyPDFDoc::OpenedFile next;
+            plat::OperationQueue opener(1);
+            const PDFReadLimits limits = chunkLimits();
+            const auto openNext = [&](std::size_t i) {
+                if (i < chunkPaths.size()) {
+                    opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
+                        next = MyPDFDoc::openFile(path, limits);
+                    });
+                }
+            };
+            openNext(1);
             for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
+                opener.waitUntilAllOperationsAreFinished();
+                MyPDFDoc::OpenedFile file = std::move(next);
+                next = {};
+                openNext(i + 1);
                 // The chunk goes after its pages are taken; they are doc's from here on.
-                const auto chunk = loadChunk(chunkPaths[i]);
+                const auto chunk = loadChunk(chunkPaths[i], std::move(file));
                 for (const auto& page : chunk->pages()) {
                     makeInheritedOwn(*page);
                     doc->pages().push_back(page);
@@ -195,6 +248,7 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
                                " backgrounds are too few for " + std::to_string(pageCount) +
                                " pages.");
             }
+            decodeFirstContents(doc->pages());
             if (const std::size_t unnamed = mergeDocWithPaths(*doc, backgrounds); unnamed != 0) {
                 throw PDFError("No free resource name is left for the background of " +
                                std::to_string(unnamed) + " pages.");

@@ -25,6 +25,7 @@ using plat::pdf::ObjectKind;
 // The binary comment that follows the version line of a loaded file's header.
 constexpr std::string_view kBinaryLine = "\n%\xE2\xE3\xCF\xD3\n";
 constexpr std::size_t kVersionBytes = 8;
+constexpr std::string_view kHeaderStart = "%PDF-";
 
 // Single precision through "%f": six decimals, read back. Done with the locale-free
 // conversions, and clamped first so that a huge real cannot overflow the float.
@@ -169,13 +170,24 @@ std::optional<std::string> dataForStream(const plat::pdf::Object& stream, std::i
     return std::move(decoded.data);
 }
 
-std::string pdfHeaderWithPath(const std::string& path) {
+std::string pdfHeaderWithPath(const std::string& path, std::string_view readerVersion) {
     std::string header;
     std::ifstream in(path, std::ios::binary);
     if (in) {
         std::array<char, kVersionBytes> bytes{};
         in.read(bytes.data(), bytes.size());
         header.assign(bytes.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (!header.starts_with(kHeaderStart)) {
+        // Only a plain version goes into the line: the reader's text comes from the file.
+        std::string version;
+        for (const char c : readerVersion.substr(0, kVersionBytes - kHeaderStart.size())) {
+            if ((c < '0' || c > '9') && c != '.') {
+                break;
+            }
+            version += c;
+        }
+        header = std::string(kHeaderStart) + (version.empty() ? "1.3" : version);
     }
     header += kBinaryLine;
     return header;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Readers over the platform's PDF object handles: plain values, and model objects made from
@@ -59,7 +60,9 @@ std::optional<std::string> dataForStream(const plat::pdf::Object& stream, std::i
                                          const plat::DecodeLimits& limits = {});
 
 // The first 8 bytes of the file (fewer for a shorter file, none when it cannot be read),
-// followed by the binary comment line 0A 25 E2 E3 CF D3 0A.
-std::string pdfHeaderWithPath(const std::string& path);
+// followed by the binary comment line 0A 25 E2 E3 CF D3 0A. A file that does not begin with
+// "%PDF-" (bytes before the header, which readers skip) gets "%PDF-" and readerVersion
+// instead, so that no junk becomes the written file's first line.
+std::string pdfHeaderWithPath(const std::string& path, std::string_view readerVersion = "1.3");
 
 } // namespace qv

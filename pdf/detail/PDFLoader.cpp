@@ -32,30 +32,11 @@ bool reserve(std::atomic<std::size_t>& total, std::size_t size, std::size_t cap)
     return true;
 }
 
-// A JPEG or JPEG 2000 image that came through more filters: its data is now the image's own,
-// so the file must name only the image filter (and its parameters, when it has any).
-void reduceToImageFilter(MyPDFStream& stream, std::int32_t format) {
-    const auto filters =
-        std::dynamic_pointer_cast<MyPDFArray>(stream.objectForKeyedSubscript("Filter"));
-    if (!filters) {
-        return;
-    }
-    const std::size_t count = filters->children().size();
-    std::shared_ptr<MyPDFObj> imageParams;
-    if (const auto parms =
-            std::dynamic_pointer_cast<MyPDFArray>(stream.objectForKeyedSubscript("DecodeParms"))) {
-        const auto all = parms->children();
-        if (count > 0 && all.size() >= count && all[count - 1]->isDictionary()) {
-            imageParams = all[count - 1];
-        }
-    } else if (count == 1) {
-        imageParams = stream.objectForKeyedSubscript("DecodeParms");
-    }
-    stream.setFilter(format == MyPDFStream::kJPEG ? "DCTDecode" : "JPXDecode");
-    if (imageParams) {
-        imageParams->setKey("DecodeParms");
-    }
-    stream.setObject(imageParams, "DecodeParms");
+// A page-tree kid is a page when it says so or, not typed as a node, has no Kids (a leaf whose
+// Type is missing or misspelt); any other dictionary is an intermediate node.
+bool isPageNode(const MyPDFDictionary& kid) {
+    const auto type = kid.type();
+    return type == "/Page" || (type != "/Pages" && !kid.kids());
 }
 
 } // namespace
@@ -95,6 +76,42 @@ bool PDFLoader::setupPDFObjects() {
     dropStreams();
     releaseUnheld(std::move(parentTargets_));
     return clean;
+}
+
+void PDFLoader::resolveObjects(const plat::pdf::Document& docRef, const PDFReadLimits& limits) {
+    try {
+        std::vector<plat::pdf::Object> pending{docRef.catalog(), docRef.info()};
+        std::unordered_set<ObjectId, plat::pdf::ObjectIdHash> seen;
+        std::size_t visited = 0;
+        while (!pending.empty() && ++visited <= limits.maxObjects) {
+            const plat::pdf::Object object = std::move(pending.back());
+            pending.pop_back();
+            if (const ObjectId id = object.id(); id.isIndirect() && !seen.insert(id).second) {
+                continue;
+            }
+            switch (object.kind()) {
+            case ObjectKind::kArray:
+                for (auto& element : object.elements()) {
+                    pending.push_back(std::move(element));
+                }
+                break;
+            case ObjectKind::kDictionary:
+            case ObjectKind::kStream:
+                for (auto& [key, value] :
+                     (object.kind() == ObjectKind::kStream ? object.streamDictionary() : object)
+                         .entries()) {
+                    if (key != "Parent" && key != "StructTreeRoot") {
+                        pending.push_back(std::move(value));
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (...) {
+        // What could not be parsed here fails again in the load, which reports it.
+    }
 }
 
 void PDFLoader::dropStreams() {
@@ -250,8 +267,21 @@ void PDFLoader::addString(const std::shared_ptr<MyPDFObj>& object, const std::st
 void PDFLoader::setupPages() {
     auto pagesObj = std::dynamic_pointer_cast<MyPDFDictionary>(
         doc_.catalog()->objectForKeyedSubscript("Pages"));
-    doc_.setPagesObj(pagesObj);
     doc_.pages().clear();
+    if (pagesObj && pagesObj->type() == "/Page") {
+        // A Catalog naming its only page as the tree: readers show that page, so it gets a
+        // tree of its own and is not lost when the document is written or joined.
+        auto root = MyPDFDictionary::pages();
+        auto kids = std::static_pointer_cast<MyPDFArray>(root->kids());
+        kids->addObject(pagesObj);
+        root->setInteger(1, "Count");
+        pagesObj->setParent(root);
+        doc_.catalog()->setObject(root, "Pages");
+        doc_.setPagesObj(root);
+        doc_.pages().push_back(std::move(pagesObj));
+        return;
+    }
+    doc_.setPagesObj(pagesObj);
     if (pagesObj) {
         addPages(pagesObj);
     }
@@ -262,9 +292,20 @@ void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
         std::vector<std::shared_ptr<MyPDFObj>> kids;
         std::size_t next = 0;
     };
-    const auto kidsOf = [](const MyPDFDictionary& dict) {
-        const auto kids = std::dynamic_pointer_cast<MyPDFArray>(dict.kids());
-        return kids ? kids->children() : std::vector<std::shared_ptr<MyPDFObj>>{};
+    // A lone dictionary in Kids' place is the one kid it names, as readers take it: it gets
+    // the array a written tree needs.
+    const auto kidsOf = [](MyPDFDictionary& dict) -> std::vector<std::shared_ptr<MyPDFObj>> {
+        const auto kids = dict.kids();
+        if (const auto array = std::dynamic_pointer_cast<MyPDFArray>(kids)) {
+            return array->children();
+        }
+        if (kids && kids->isDictionary()) {
+            auto array = MyPDFArray::array();
+            array->addObject(kids);
+            dict.setKids(array);
+            return {kids};
+        }
+        return {};
     };
     // Every /Pages node is entered once: a tree that refers back to one of its own nodes
     // would otherwise be walked for ever.
@@ -281,10 +322,14 @@ void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
         if (!kid) {
             continue;
         }
-        const auto type = kid->type();
-        if (type == "/Page") {
+        if (isPageNode(*kid)) {
+            // Readers show a leaf without the right Type as a page: it is one here too, typed
+            // so that the file written from it says so.
+            if (kid->type() != "/Page") {
+                kid->setType("Page");
+            }
             doc_.pages().push_back(std::move(kid));
-        } else if (type == "/Pages") {
+        } else {
             if (!entered.insert(kid.get()).second) {
                 showVerbatim("The page tree of the PDF file refers back to itself; the pages "
                              "after that point were left out.");
@@ -310,6 +355,11 @@ void PDFLoader::decodeStreams() {
     std::vector<std::unique_ptr<Job>> jobs;
     std::atomic<std::size_t> total{0};
     const PDFReadLimits& limits = limits_;
+    std::shared_ptr<DecodeBudget> budget;
+    if (limits.decodeOnDemand) {
+        budget = std::make_shared<DecodeBudget>();
+        budget->cap = limits.maxTotalDecodedBytes;
+    }
     {
         plat::OperationQueue queue;
         for (const auto& object : doc_.pdfObjs()) {
@@ -324,6 +374,11 @@ void PDFLoader::decodeStreams() {
                 continue;
             }
             auto filters = streamFilters(*ref);
+            if (budget) {
+                stream->keepUndecoded(std::make_unique<UndecodedData>(
+                    UndecodedData{std::move(*raw), std::move(filters), limits.decode, budget}));
+                continue;
+            }
             jobs.push_back(std::make_unique<Job>());
             Job* job = jobs.back().get();
             job->stream = std::move(stream);
@@ -368,11 +423,7 @@ void PDFLoader::decodeStreams() {
             continue;
         }
         const std::int32_t format = job->result.format;
-        job->stream->setData(std::move(job->result.data));
-        job->stream->setDataFormat(format);
-        if (format == MyPDFStream::kJPEG || format == MyPDFStream::kJPEG2000) {
-            reduceToImageFilter(*job->stream, format);
-        }
+        job->stream->setDecoded(true, std::move(job->result.data), format);
     }
     if (tooLarge > 0) {
         showVerbatim(std::to_string(tooLarge) +

@@ -32,6 +32,11 @@ public:
     PDFLoader(const PDFLoader&) = delete;
     PDFLoader& operator=(const PDFLoader&) = delete;
 
+    // Parses every object reachable from the Catalog and Info of an open document, within the
+    // limits on objects, without building anything: a load on another thread then finds them
+    // parsed. Errors are left to that load.
+    static void resolveObjects(const plat::pdf::Document& docRef, const PDFReadLimits& limits);
+
     // The steps in order. An error in one is shown in an alert and skips the rest; the document
     // keeps what was built. False after such an error.
     bool setupPDFObjects();

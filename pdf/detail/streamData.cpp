@@ -1,7 +1,11 @@
 #include "pdf/detail/streamData.h"
 
+#include "foundation/alerts.h"
 #include "pdf/MyPDFStream.h"
 
+#include "platform/core/OperationQueue.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace qv::detail {
@@ -110,6 +114,66 @@ DecodedStream decodeStreamData(std::span<const std::uint8_t> raw,
         break;
     }
     return out;
+}
+
+DecodedStream decodeUndecoded(const UndecodedData& undecoded) {
+    plat::DecodeLimits capped = undecoded.limits;
+    DecodeBudget* budget = undecoded.budget.get();
+    if (budget != nullptr) {
+        const std::size_t used = budget->used.load();
+        capped.maxOutputBytes = std::min(capped.maxOutputBytes,
+                                         used < budget->cap ? budget->cap - used : std::size_t{0});
+    }
+    DecodedStream decoded = decodeStreamData(undecoded.raw, undecoded.filters, capped);
+    if (decoded.hasData && budget != nullptr) {
+        std::size_t used = budget->used.load();
+        const std::size_t size = decoded.data.size();
+        do {
+            if (size > budget->cap || used > budget->cap - size) {
+                decoded = DecodedStream{};
+                decoded.tooLarge = true;
+                break;
+            }
+        } while (!budget->used.compare_exchange_weak(used, used + size));
+    }
+    return decoded;
+}
+
+void decodeStreams(const std::vector<std::shared_ptr<MyPDFStream>>& streams) {
+    struct Job {
+        MyPDFStream* stream = nullptr;
+        std::unique_ptr<UndecodedData> undecoded;
+        DecodedStream result;
+    };
+    std::vector<Job> jobs;
+    for (const auto& stream : streams) {
+        if (auto undecoded = stream ? stream->takeUndecoded() : nullptr) {
+            jobs.push_back({stream.get(), std::move(undecoded), {}});
+        }
+    }
+    {
+        plat::OperationQueue queue;
+        for (Job& job : jobs) {
+            queue.addOperation([&job] {
+                try {
+                    job.result = decodeUndecoded(*job.undecoded);
+                } catch (...) {
+                    job.result = DecodedStream{};
+                }
+            });
+        }
+        queue.waitUntilAllOperationsAreFinished();
+    }
+    std::size_t tooLarge = 0;
+    for (Job& job : jobs) {
+        tooLarge += job.result.tooLarge ? 1 : 0;
+        job.stream->setDecoded(job.result.hasData, std::move(job.result.data), job.result.format);
+    }
+    if (tooLarge > 0) {
+        showVerbatim(std::to_string(tooLarge) +
+                     " streams of the PDF file decode to more data than allowed; they were left "
+                     "empty.");
+    }
 }
 
 } // namespace qv::detail

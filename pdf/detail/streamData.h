@@ -3,11 +3,17 @@
 #include "platform/pdf/Object.h"
 #include "platform/pdf/streamDecoders.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace qv {
+class MyPDFStream;
+}
 
 namespace qv::detail {
 
@@ -28,5 +34,27 @@ struct DecodedStream {
 DecodedStream decodeStreamData(std::span<const std::uint8_t> raw,
                                const std::optional<std::vector<plat::StreamFilter>>& filters,
                                const plat::DecodeLimits& limits);
+
+// What all undecoded streams of one loaded file may still decode to, shared by them.
+struct DecodeBudget {
+    std::atomic<std::size_t> used{0};
+    std::size_t cap = 0;
+};
+
+// A stream's bytes as the file held them, kept until someone asks for the data.
+struct UndecodedData {
+    std::vector<std::uint8_t> raw;
+    std::optional<std::vector<plat::StreamFilter>> filters;
+    plat::DecodeLimits limits;
+    std::shared_ptr<DecodeBudget> budget;
+};
+
+// Decodes within the stream's own limit and what is left of its file's budget; past either
+// there is no data (tooLarge).
+DecodedStream decodeUndecoded(const UndecodedData& undecoded);
+
+// Decodes the undecoded ones among streams on the operation queue, each into its own stream;
+// those a limit stopped are left empty, with one alert for all of them.
+void decodeStreams(const std::vector<std::shared_ptr<MyPDFStream>>& streams);
 
 } // namespace qv::detail

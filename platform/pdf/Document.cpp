@@ -111,8 +111,7 @@ std::unique_ptr<Document> Document::parse(std::shared_ptr<detail::DocumentState>
             return nullptr;
         }
     } catch (const QPDFExc& e) {
-        tell(whyNot,
-             e.getErrorCode() == qpdf_e_password ? "the file is locked with a password" : e.what());
+        tell(whyNot, e.getErrorCode() == qpdf_e_password ? std::string(kPasswordNeeded) : e.what());
         return nullptr;
     } catch (const std::exception& e) {
         tell(whyNot, e.what());
@@ -173,6 +172,14 @@ Object Document::info() const {
 
 bool Document::isEncrypted() const {
     return state_->qpdf->isEncrypted();
+}
+
+std::string Document::version() const {
+    try {
+        return state_->qpdf->getPDFVersion();
+    } catch (...) {
+        return {};
+    }
 }
 
 std::size_t Document::pageCount() const {

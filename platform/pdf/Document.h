@@ -6,8 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat::pdf {
+
+// The reason open gives for a file locked with a user password.
+inline constexpr std::string_view kPasswordNeeded = "the file is locked with a password";
 
 namespace detail {
 struct DocumentState;
@@ -38,6 +42,8 @@ public:
     // Null when the file has no Info dictionary.
     Object info() const;
     bool isEncrypted() const;
+    // The version the parser found in the header ("1.7"), wherever the header stood.
+    std::string version() const;
 
     // The page tree in document order (looping or broken trees as qpdf repairs them).
     std::size_t pageCount() const;

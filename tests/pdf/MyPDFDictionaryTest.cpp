@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace qv;
@@ -24,6 +27,38 @@ TEST(MyPDFDictionary, EntriesKeepInsertionOrderAndReplacedEntriesTheirPlace) {
     EXPECT_EQ(dict->pdfData(), "<<\n/B 4\n/C 3\n/A 5\n>>\n");
     EXPECT_EQ(dict->integerForKey("C"), 3);
     EXPECT_EQ(dict->numberOfChildren(), 3u);
+}
+
+TEST(MyPDFDictionary, LargeDictionariesFindReplaceAndRemoveLikeSmallOnes) {
+    // Sizes on both sides of the point where lookups switch from a search to an index.
+    for (const int size : {4, 15, 16, 17, 40}) {
+        SCOPED_TRACE(size);
+        auto dict = MyPDFDictionary::create();
+        for (int i = 0; i < size; ++i) {
+            dict->setInteger(i, "K" + std::to_string(i));
+        }
+        dict->setObject(nullptr, "K1");
+        dict->setInteger(100, "K2");
+        dict->setInteger(200, "K1");
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : dict->dictionary()) {
+            keys.push_back(key);
+        }
+        std::vector<std::string> expected{"K0"};
+        for (int i = 2; i < size; ++i) {
+            expected.push_back("K" + std::to_string(i));
+        }
+        expected.push_back("K1");
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(dict->integerForKey("K1"), 200);
+        EXPECT_EQ(dict->integerForKey("K2"), 100);
+        EXPECT_EQ(dict->integerForKey("K" + std::to_string(size - 1)), size - 1);
+        EXPECT_FALSE(dict->objectForKeyedSubscript("K" + std::to_string(size)));
+        dict->setObject(nullptr, "K0");
+        EXPECT_FALSE(dict->objectForKeyedSubscript("K0"));
+        EXPECT_EQ(dict->integerForKey("K" + std::to_string(size - 1)), size - 1);
+        EXPECT_EQ(dict->numberOfChildren(), static_cast<std::size_t>(size - 1));
+    }
 }
 
 TEST(MyPDFDictionary, ParentLineComesLast) {

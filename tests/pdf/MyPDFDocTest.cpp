@@ -5,6 +5,7 @@
 #include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
+#include "pdf/flateCompression.h"
 
 #include "alertCapture.h"
 #include "qpdfCheck.h"
@@ -369,6 +370,30 @@ TEST(MyPDFDoc, DroppingADocumentAfterAWriteFreesEverything) {
         EXPECT_FALSE(doc->writeToFile(file.string()));
     }
     EXPECT_EQ(MyPDFObj::allocated(), start);
+}
+
+TEST(MyPDFDoc, StreamsCompressedTogetherAreWhatEachAloneWouldBe) {
+    // Enough streams for several batches on the queue, of different sizes.
+    const auto build = [] {
+        auto doc = MyPDFDoc::pdfDoc();
+        for (int i = 0; i < 150; ++i) {
+            const auto page = doc->addPageWithRect({0, 0, 100, 100});
+            std::static_pointer_cast<MyPDFStream>(page->contents())
+                ->setData(std::string(static_cast<std::size_t>(i * 37), 'x') + std::to_string(i));
+        }
+        return doc;
+    };
+    const auto doc = build();
+    const std::string first = doc->pdfData();
+    EXPECT_EQ(build()->pdfData(), first);
+    for (std::size_t i = 0; i < doc->pages().size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto stream = std::static_pointer_cast<MyPDFStream>(doc->pages()[i]->contents());
+        EXPECT_EQ(stream->dataFormat(), MyPDFStream::kFlateWritten);
+        const std::string content = std::string(i * 37, 'x') + std::to_string(i);
+        EXPECT_EQ(stream->data(), compressedData(content).value());
+    }
+    EXPECT_EQ(doc->pdfData(), first);
 }
 
 TEST(MyPDFDoc, FixedTexts) {

@@ -523,4 +523,164 @@ TEST_F(PDFLoaderTest, AnOldPageTreeReachedOnlyThroughParentIsFreedToo) {
     EXPECT_EQ(qvtest::qpdfCheck(dir_ / "orphan-out.pdf"), 0);
 }
 
+TEST_F(PDFLoaderTest, PageTreeLeavesThatReadersShowArePagesAndWriteClean) {
+    const std::string content = pdfStream("", textContent("Leaf"));
+    const std::string leaf = "/MediaBox [0 0 100 100] /Contents 4 0 R /Resources <</Font <</F1 "
+                             "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>>>>>";
+    const std::string tree = "<</Type /Pages /Kids [3 0 R] /Count 1>>";
+    const struct {
+        const char* label;
+        std::vector<std::string> objects;
+    } rows[] = {
+        {"page without Type",
+         {"<</Type /Catalog /Pages 2 0 R>>", tree, "<</Parent 2 0 R " + leaf + ">>", content}},
+        {"misspelt Type",
+         {"<</Type /Catalog /Pages 2 0 R>>", tree, "<</Type /page /Parent 2 0 R " + leaf + ">>",
+          content}},
+        {"Kids a lone dictionary",
+         {"<</Type /Catalog /Pages 2 0 R>>", "<</Type /Pages /Kids 3 0 R /Count 1>>",
+          "<</Type /Page /Parent 2 0 R " + leaf + ">>", content}},
+        {"Catalog naming the page",
+         {"<</Type /Catalog /Pages 3 0 R>>", tree, "<</Type /Page " + leaf + ">>", content}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto path = write("leaf.pdf", buildPdf(row.objects, "/Root 1 0 R"));
+        AlertCapture alerts;
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
+        ASSERT_EQ(doc->pages().size(), 1u);
+        EXPECT_EQ(doc->pages()[0]->type(), "/Page");
+        EXPECT_TRUE(alerts.texts().empty());
+        const auto out = dir_ / "leaf-out.pdf";
+        ASSERT_TRUE(doc->writeToFile(out.string()));
+        EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+        EXPECT_EQ(pdftotext(out), "Leaf\n\n\f");
+    }
+}
+
+TEST_F(PDFLoaderTest, ACatalogWithoutAPageTreeIsWrittenWithAnEmptyOne) {
+    const auto path =
+        write("nopages.pdf", buildPdf({"<</Type /Catalog /Lang (de)>>"}, "/Root 1 0 R"));
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
+    EXPECT_FALSE(doc->pagesObj());
+    const auto out = dir_ / "nopages-out.pdf";
+    ASSERT_TRUE(doc->writeToFile(out.string()));
+    EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+    EXPECT_EQ(doc->numberOfPages(), 0);
+    EXPECT_EQ(doc->catalog()->objectForKeyedSubscript("Pages"), doc->pagesObj());
+}
+
+TEST_F(PDFLoaderTest, BytesBeforeTheHeaderStayOutOfTheWrittenHeader) {
+    const std::string pdf = qvtest::onePagePdf(textContent("Junk"));
+    const auto path = write("junk.pdf", "Content-Type: application/pdf\r\n\r\n" + pdf);
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string());
+    ASSERT_EQ(doc->pages().size(), 1u);
+    EXPECT_EQ(doc->pdfHeader(), "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    const auto out = dir_ / "junk-out.pdf";
+    ASSERT_TRUE(doc->writeToFile(out.string()));
+    EXPECT_EQ(qvtest::readFile(out).substr(0, 9), "%PDF-1.7\n");
+    EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+}
+
+TEST_F(PDFLoaderTest, AFileThatDoesNotOpenSaysWhy) {
+    const auto plain = write("plain.pdf", qvtest::onePagePdf(textContent("Secret")));
+    const auto locked = dir_ / "locked.pdf";
+    ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + quoted(plain) + " " + quoted(locked)), 0);
+    const struct {
+        const char* label;
+        std::filesystem::path path;
+        const char* why;
+    } rows[] = {
+        {"user password", locked, "encrypted: a password is needed"},
+        {"no PDF", write("text.pdf", "just some text\n"), "not a PDF file"},
+        {"nothing after the header", write("broken.pdf", "%PDF-1.4\n%%EOF\n"),
+         "damaged beyond repair"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto doc = MyPDFDoc::pdfDocWithPath(row.path.string());
+        EXPECT_FALSE(doc->catalog());
+        EXPECT_EQ(doc->openError(), row.why);
+    }
+    EXPECT_EQ(MyPDFDoc::pdfDocWithPath(plain.string())->openError(), "");
+}
+
+TEST_F(PDFLoaderTest, StreamsLoadedOnDemandKeepTheirBytesUntilAskedFor) {
+    const std::string image(64, '\x7f');
+    const std::string predicted = std::string("\x02") + std::string(8, '\x01');
+    const auto path =
+        write("raw.pdf",
+              buildPdf({"<</Type /Catalog /Pages 2 0 R /Extra [4 0 R 5 0 R 6 0 R]>>",
+                        "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                        "<</Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R>>",
+                        pdfStream("/Filter /FlateDecode", flate(textContent("Raw"))),
+                        pdfStream("/Filter /FlateDecode /DecodeParms <</Predictor 12 /Columns 8>>",
+                                  flate(predicted)),
+                        pdfStream("/Filter /CCITTFaxDecode", "fax bytes")},
+                       "/Root 1 0 R"));
+    PDFReadLimits onDemand;
+    onDemand.decodeOnDemand = true;
+    const auto eager = MyPDFDoc::pdfDocWithPath(path.string());
+    const auto lazy = MyPDFDoc::pdfDocWithPath(path.string(), false, onDemand);
+    const auto streamsOf = [](const MyPDFDoc& doc) {
+        std::vector<std::shared_ptr<MyPDFStream>> out;
+        for (const auto& object :
+             asDict(doc.catalog())->objectForKeyedSubscript("Extra")->childObjects()) {
+            out.push_back(std::dynamic_pointer_cast<MyPDFStream>(object));
+        }
+        return out;
+    };
+    // Written as they came: same filters, same bytes.
+    const auto out = dir_ / "raw-out.pdf";
+    ASSERT_TRUE(lazy->writeToFile(out.string()));
+    EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+    const std::string written = qvtest::readFile(out);
+    EXPECT_NE(written.find(flate(predicted)), std::string::npos);
+    EXPECT_NE(written.find("/Predictor 12"), std::string::npos);
+    EXPECT_NE(written.find("fax bytes"), std::string::npos);
+    const auto lazyStreams = streamsOf(*lazy);
+    for (const auto& stream : lazyStreams) {
+        EXPECT_TRUE(stream->isUndecoded());
+    }
+    // Asked for, the data and format are what an eager load gives.
+    const auto eagerStreams = streamsOf(*eager);
+    ASSERT_EQ(lazyStreams.size(), eagerStreams.size());
+    for (std::size_t i = 0; i < lazyStreams.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lazyStreams[i]->dataFormat(), eagerStreams[i]->dataFormat());
+        EXPECT_EQ(lazyStreams[i]->data(), eagerStreams[i]->data());
+        EXPECT_FALSE(lazyStreams[i]->isUndecoded());
+    }
+    // Written again once decoded, the file reads the same.
+    const auto again = dir_ / "raw-again.pdf";
+    ASSERT_TRUE(lazy->writeToFile(again.string()));
+    EXPECT_EQ(qvtest::qpdfCheck(again), 0);
+    EXPECT_EQ(pdftotext(again), pdftotext(path));
+}
+
+TEST_F(PDFLoaderTest, DecodingOnDemandKeepsTheLimits) {
+    const std::string bomb = flate(flate(std::string(std::size_t{64} << 20, '\0')));
+    const std::string small = std::string(1000, 'a');
+    const auto path =
+        write("bomb.pdf", buildPdf({"<</Type /Catalog /Pages 2 0 R /Extra [3 0 R 4 0 R 5 0 R]>>",
+                                    "<</Type /Pages /Kids [] /Count 0>>",
+                                    pdfStream("/Filter [/FlateDecode /FlateDecode]", bomb),
+                                    pdfStream("/Filter /FlateDecode", flate(small)),
+                                    pdfStream("/Filter /FlateDecode", flate(small))},
+                                   "/Root 1 0 R"));
+    PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    limits.maxTotalDecodedBytes = 1500;
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
+    const auto extra = asDict(doc->catalog())->objectForKeyedSubscript("Extra")->childObjects();
+    AlertCapture alerts;
+    const auto data = [&](std::size_t i) {
+        return std::dynamic_pointer_cast<MyPDFStream>(extra[i])->data();
+    };
+    EXPECT_TRUE(data(0).empty());
+    EXPECT_EQ(data(1), small);
+    EXPECT_TRUE(data(2).empty());
+    EXPECT_EQ(alerts.texts().size(), 2u);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "commandOutput.h"
 #include "qpdfCheck.h"
 #include "support/TestEnvironment.h"
+#include "support/pdfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,74 @@ TEST(PdfJoin, FailedJoinsWriteNothing) {
         EXPECT_NE(result.error.find(row.errorPart), std::string::npos) << result.error;
         EXPECT_EQ(qvtest::readFile(out), "previous");
     }
+}
+
+TEST(PdfJoin, ADamagedChunkKeepsThePageReadersShowAndRefusalsSayWhy) {
+    const auto c = makeChunks("join-damaged");
+    // A chunk whose only page lacks its Type, as some writers leave it.
+    const auto untyped = c.dir / "untyped.pdf";
+    qvtest::writeFile(
+        untyped, qvtest::buildPdf(
+                     {"<</Type /Catalog /Pages 2 0 R>>", "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                      "<</Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources "
+                      "<</Font <</F1 5 0 R>>>>>>",
+                      qvtest::pdfStream("", "BT /F1 12 Tf 10 180 Td (d1) Tj ET"),
+                      "<</Type /Font /Subtype /Type1 /BaseFont /Courier>>"},
+                     "/Root 1 0 R"));
+    const auto out = c.dir / "joined.pdf";
+    const auto result = joinPDFFiles({c.paths[0], untyped.string()}, {}, 0, out.string());
+    ASSERT_TRUE(result.written) << result.error;
+    EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+    EXPECT_EQ(textOf(out), (std::vector<std::string>{"a1", "a2", "d1"}));
+
+    const auto notPdf = c.dir / "notes.pdf";
+    qvtest::writeFile(notPdf, "not a PDF at all");
+    const auto noTree = c.dir / "notree.pdf";
+    qvtest::writeFile(noTree, qvtest::buildPdf({"<</Type /Catalog>>"}, "/Root 1 0 R"));
+    const struct {
+        const char* label;
+        fs::path chunk;
+        const char* why;
+    } rows[] = {
+        {"no PDF", notPdf, "cannot be read: not a PDF file"},
+        {"no page tree", noTree, "cannot be read: it has no page tree"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto failed = joinPDFFiles({c.paths[0], row.chunk.string()}, {}, 0, out.string());
+        EXPECT_FALSE(failed.written);
+        EXPECT_NE(failed.error.find(row.why), std::string::npos) << failed.error;
+    }
+}
+
+TEST(PdfJoin, PassedThroughStreamsKeepTheirBytes) {
+    const auto c = makeChunks("join-raw");
+    // Content left uncompressed by the writer that made it: decoding and compressing it
+    // again would change its bytes.
+    const std::string content = "BT /F1 12 Tf 10 180 Td (plain1) Tj ET";
+    const auto plain = c.dir / "plain.pdf";
+    qvtest::writeFile(plain, qvtest::buildPdf({"<</Type /Catalog /Pages 2 0 R>>",
+                                               "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                                               "<</Type /Page /Parent 2 0 R /MediaBox [0 0 200 "
+                                               "200] /Contents 4 0 R /Resources <</Font <</F1 5 "
+                                               "0 R>>>>>>",
+                                               qvtest::pdfStream("", content),
+                                               "<</Type /Font /Subtype /Type1 /BaseFont "
+                                               "/Courier>>"},
+                                              "/Root 1 0 R"));
+    const auto out = c.dir / "joined.pdf";
+    ASSERT_TRUE(joinPDFFiles({c.paths[0], plain.string()}, {}, 0, out.string()).written);
+    EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+    EXPECT_NE(qvtest::readFile(out).find("stream\n" + content + "\nendstream"), std::string::npos);
+    EXPECT_EQ(textOf(out), (std::vector<std::string>{"a1", "a2", "plain1"}));
+    // With a background the stream that takes its prefix is decoded, and only that one.
+    const auto withBackground = c.dir / "bg.pdf";
+    ASSERT_TRUE(joinPDFFiles({c.paths[0], plain.string()}, {c.red, c.red, c.blue}, 0,
+                             withBackground.string())
+                    .written);
+    EXPECT_EQ(qvtest::qpdfCheck(withBackground), 0);
+    EXPECT_EQ(pixelAt(withBackground, 3, 100, 100), kBlue);
+    EXPECT_EQ(textOf(withBackground), (std::vector<std::string>{"a1", "a2", "plain1"}));
 }
 
 TEST(PdfJoin, BackgroundsFromPathsOnALoadedDocument) {

@@ -1,8 +1,11 @@
 #include "Verb.h"
 #include "environment.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,39 @@ void printHelp(std::FILE* out) {
     }
 }
 
+// The options a verb's usage names ("-o", "--group", ...).
+bool namedInUsage(const Verb& verb, std::string_view option) {
+    std::size_t at = 0;
+    while ((at = verb.usage.find(option, at)) != std::string::npos) {
+        const std::size_t end = at + option.size();
+        const bool startsWord = at == 0 || std::strchr(" [(|", verb.usage[at - 1]) != nullptr;
+        const bool endsWord =
+            end == verb.usage.size() || std::strchr(" ])|.,", verb.usage[end]) != nullptr;
+        if (startsWord && endsWord) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+// "--help" and options the verb does not know are usage errors, before the verb runs: a verb
+// would take them for a file name or a value. Negative numbers and "-" stay arguments.
+std::optional<std::string> usageError(const Verb& verb, std::span<const std::string> args) {
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            return "usage: qvtool " + verb.usage;
+        }
+        const bool optionLike = arg.size() > 1 && arg[0] == '-' &&
+                                (std::isalpha(static_cast<unsigned char>(arg[1])) != 0 ||
+                                 (arg[1] == '-' && arg.size() > 2));
+        if (optionLike && !namedInUsage(verb, arg)) {
+            return "unknown option " + arg + " (usage: qvtool " + verb.usage + ")";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,9 +79,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvtool: unknown verb '%s' (see qvtool --help)\n", args[0].c_str());
         return 1;
     }
+    const auto verbArgs = std::span<const std::string>(args).subspan(1);
+    if (const auto error = usageError(*verb, verbArgs)) {
+        std::fprintf(stderr, "qvtool %s: %s\n", verb->name.c_str(), error->c_str());
+        return 1;
+    }
     try {
         setupToolEnvironment();
-        return verb->run(std::span<const std::string>(args).subspan(1));
+        return verb->run(verbArgs);
     } catch (const VerbError& e) {
         std::fprintf(stderr, "qvtool %s: %s\n", verb->name.c_str(), e.message.c_str());
     } catch (const std::exception& e) {

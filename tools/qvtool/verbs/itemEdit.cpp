@@ -260,7 +260,8 @@ const VerbRegistrar kItemEdit{
     {"item-edit",
      "item-edit DOCUMENT OUT OP ARGS...  make one page-item change (bounds, move, move-to, fill, "
      "stroke, stroke-width, printing, delete, group, ungroup, fit, relink, embed, object-style, "
-     "columns, inset, thread, rectangle, cut-paste), save a copy to OUT and print the result",
+     "columns, inset, thread, rectangle, cut-paste; bounds ... [--mm]), save a copy to OUT and "
+     "print the result",
      runItemEdit}};
 
 } // namespace

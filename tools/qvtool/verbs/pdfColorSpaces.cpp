@@ -20,7 +20,7 @@ int pdfColorSpaces(std::span<const std::string> args) {
     }
     const auto doc = qv::MyPDFDoc::pdfDocWithPath(args[0]);
     if (!doc->catalog()) {
-        throw VerbError{"cannot read " + args[0] + " as a PDF file"};
+        throw VerbError{"cannot read " + args[0] + " as a PDF file: " + doc->openError()};
     }
     const auto spaces = doc->colorSpacesForPageRange(location, length);
     if (!spaces) {

@@ -15,9 +15,12 @@ int pdfCopy(std::span<const std::string> args) {
     if (!std::filesystem::exists(args[0], error)) {
         throw VerbError{"cannot read " + args[0] + ": no such file"};
     }
-    const auto doc = qv::MyPDFDoc::pdfDocWithPath(args[0]);
+    // A copy passes the streams through: they keep their bytes and are never decoded.
+    qv::PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    const auto doc = qv::MyPDFDoc::pdfDocWithPath(args[0], false, limits);
     if (!doc->catalog()) {
-        throw VerbError{"cannot read " + args[0] + " as a PDF file"};
+        throw VerbError{"cannot read " + args[0] + " as a PDF file: " + doc->openError()};
     }
     if (!doc->writeToFile(args[1])) {
         throw VerbError{"cannot write " + args[1]};

@@ -81,7 +81,7 @@ int pdfEdit(std::span<const std::string> args) {
     }
     const auto doc = qv::MyPDFDoc::pdfDocWithPath(args[0]);
     if (!doc->catalog()) {
-        throw VerbError{"cannot read " + args[0] + " as a PDF file"};
+        throw VerbError{"cannot read " + args[0] + " as a PDF file: " + doc->openError()};
     }
     for (const auto& edit : edits) {
         edit(*doc);

@@ -71,7 +71,7 @@ int pdfImages(std::span<const std::string> args) {
     }
     const auto doc = qv::MyPDFDoc::pdfDocWithPath(args[0]);
     if (!doc->catalog()) {
-        throw VerbError{"cannot read " + args[0] + " as a PDF file"};
+        throw VerbError{"cannot read " + args[0] + " as a PDF file: " + doc->openError()};
     }
     for (std::size_t p = 0; p < doc->pages().size(); ++p) {
         const auto resources = resourcesOf(doc->pages()[p]);

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::size_t kDefaultGroup = 50;
+
 std::size_t groupSize(const std::string& text) {
     if (const auto value = numberArgument<std::size_t>(text)) {
         return *value;
@@ -15,7 +17,8 @@ std::size_t groupSize(const std::string& text) {
 
 const VerbRegistrar kPdfJoin{
     {"pdf-join",
-     "pdf-join OUT IN... [--bg BG...] [--group N]  join PDF files, backgrounds laid under",
+     "pdf-join OUT IN... [--bg BG...] [--group N]  join PDF files, backgrounds laid under, the "
+     "page tree in groups of N pages (default 50, 0 flat)",
      [](std::span<const std::string> args) {
          if (args.empty()) {
              throw VerbError{"expected OUT and at least one IN"};
@@ -26,7 +29,9 @@ const VerbRegistrar kPdfJoin{
          }
          std::vector<std::string> inputs;
          std::vector<std::string> backgrounds;
-         std::size_t group = 0;
+         // Grouped by default: readers page through a flat tree of many thousand pages
+         // slowly; --group 0 keeps it flat.
+         std::size_t group = kDefaultGroup;
          bool inBackgrounds = false;
          for (std::size_t i = 1; i < args.size(); ++i) {
              if (args[i] == "--bg") {
