@@ -10,6 +10,7 @@
 #include "host/IDataBase.h"
 #include "host/documentDump.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -111,6 +112,13 @@ protected:
         sPanelController->doPreviewAdvanceBtn(*control(identifier));
     }
     std::size_t beeps() const { return driver->transcript().beepCount(); }
+    bool navigationEnabled() {
+        bool all = true;
+        for (const char* button : {"first", "previous", "next", "last"}) {
+            all = all && dynamic_cast<plat::Control*>(control(button))->isEnabled();
+        }
+        return all;
+    }
     std::string stories(const host::UIDRef& doc) {
         return qv::stringForDoc(doc, "stories", std::nullopt).value_or("(none)");
     }
@@ -123,9 +131,11 @@ TEST_F(PreviewTest, OnMovesAndOffGiveTheTemplateBack) {
     const host::UIDRef doc = templateWith({1, 2, 3, 4, 0});
     records(10);
     const std::string original = dumpOf(doc);
+    EXPECT_FALSE(navigationEnabled()) << "no preview at opening";
 
     setPreview(true);
     EXPECT_EQ(row(), "1");
+    EXPECT_TRUE(navigationEnabled());
     const std::string first = dumpOf(doc);
     EXPECT_NE(first.find("R4"), std::string::npos) << first;
     EXPECT_EQ(first.find("R5"), std::string::npos);
@@ -160,6 +170,7 @@ TEST_F(PreviewTest, OnMovesAndOffGiveTheTemplateBack) {
     EXPECT_EQ(stories(doc), "");
     EXPECT_EQ(qv::stringForDoc(doc, "links", std::nullopt), std::string());
     EXPECT_EQ(row(), "");
+    EXPECT_FALSE(navigationEnabled());
     EXPECT_TRUE(sPanelController->previewData().isNil());
     move("next");
     EXPECT_EQ(beeps(), 3u) << "no preview: a beep";

@@ -276,6 +276,26 @@ TEST_F(RunSettingsTest, MergeDataNeedsAPresetAndVariableDataOnly) {
     EXPECT_EQ(looks, 4);
 }
 
+TEST_F(RunSettingsTest, TheCopiesBoundTheNumberAndTheButtonTakesTheSwitch) {
+    const host::UIDRef doc = templateWith(1, {1});
+    ActionData data = recordFor(doc, 10);
+    inspect([&](plat::Window* w) {
+        qv::setControlValue(qv::getControl(w, 8), 9);
+        qv::setControlValue(qv::getControl(w, 15), 1);
+        qv::doCutAndStapleBtn(nullptr, w, &data);
+    });
+    driver->setText(7, "3");
+    inspect([&](plat::Window* w) {
+        EXPECT_EQ(text(w, 8), "3") << "the number never exceeds the copies";
+        EXPECT_EQ(data.cutAndStaple, 1) << "the button copies the switch into the record";
+    });
+    driver->setText(7, "5");
+    inspect([](plat::Window* w) { EXPECT_EQ(text(w, 8), "3") << "below the copies: kept"; });
+    driver->click(2);
+    EXPECT_FALSE(qv::getActionData(data));
+    EXPECT_EQ(looks, 3);
+}
+
 TEST_F(RunSettingsTest, OKComputesTheRunAndStoresTheSettings) {
     const struct {
         const char* label;
