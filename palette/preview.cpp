@@ -38,6 +38,23 @@ std::string uidText(const plat::Value& entry) {
     return entry.stringValue().value_or("");
 }
 
+// The stored form: each numbered story followed by its backup, separated by single blanks.
+std::string storiesText(const plat::Value& dict) {
+    const plat::Value src = dict.get(kSrcStoryKey);
+    const plat::Value dst = dict.get(kDstStoryKey);
+    std::string stories;
+    for (std::size_t i = 0; i < src.size() && i < dst.size(); ++i) {
+        stories += (i == 0 ? "" : " ") + uidText(src.at(i)) + " " + uidText(dst.at(i));
+    }
+    return stories;
+}
+
+// The dictionary is the full preview (records and all) that was switched on in this database.
+bool isFullPreviewOf(const plat::Value& dict, const host::IDataBase* db) {
+    return db != nullptr && !dict.get(kRowsKey).isNil() &&
+           integerForKey(dict, kDataBaseKey, 0) == static_cast<std::int64_t>(db->handle());
+}
+
 } // namespace
 
 std::optional<std::int64_t> previewTarget(std::int64_t records, std::int64_t offset,
@@ -161,12 +178,7 @@ void QuorvanePanelController::savePreviewData() {
         const host::UIDRef doc = frontDocRef();
         const XmlElement node = nodeForDoc(doc);
         if (!_previewData.isNil()) {
-            const plat::Value src = _previewData.get(kSrcStoryKey);
-            const plat::Value dst = _previewData.get(kDstStoryKey);
-            std::string stories;
-            for (std::size_t i = 0; i < src.size() && i < dst.size(); ++i) {
-                stories += (i == 0 ? "" : " ") + uidText(src.at(i)) + " " + uidText(dst.at(i));
-            }
+            const std::string stories = storiesText(_previewData);
             setStringForKey(node, kStoriesKey, stories);
             MyLog("savePreview: %@", stories);
         } else {
@@ -180,9 +192,15 @@ void QuorvanePanelController::savePreviewData() {
 }
 
 bool QuorvanePanelController::loadPreviewData() {
+    const host::UIDRef doc = frontDocRef();
+    const std::string stories = stringForDoc(doc, kStoriesKey, std::string()).value_or("");
+    // A tick that saw only another selection in the previewed document keeps the records, so
+    // the navigation goes on; another document, or changed pairs, rebuild from the document.
+    if (!stories.empty() && isFullPreviewOf(_previewData, doc.GetDataBase()) &&
+        storiesText(_previewData) == stories) {
+        return true;
+    }
     _previewData = plat::Value();
-    const std::string stories =
-        stringForDoc(frontDocRef(), kStoriesKey, std::string()).value_or("");
     if (stories.empty()) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "document/dataNode.h"
 #include "document/documents.h"
 #include "host/IDataBase.h"
+#include "host/ISelectionManager.h"
 #include "host/documentDump.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -214,6 +215,22 @@ TEST_F(PreviewTest, MovesBeepWithoutRecordsOrNumberedFrames) {
         setPreview(false);
         EXPECT_EQ(dumpOf(doc), original);
     }
+}
+
+TEST_F(PreviewTest, AnotherSelectionInTheSameDocumentKeepsTheRecords) {
+    templateWith({1, 2, 3, 4});
+    runFor(0.3);
+    records(10);
+    setPreview(true);
+    host::ISelectionManager* selection = host::activeSelection();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->Select(host::UIDList(builder->items().GetRef(1)), 0, 0), host::kSuccess);
+    runFor(0.3);
+    ASSERT_EQ(sPanelController->selectedFrame(), builder->items().GetRef(1));
+    EXPECT_EQ(checkBox().state(), 1);
+    move("last");
+    EXPECT_EQ(row(), "9");
+    EXPECT_EQ(beeps(), 0u);
 }
 
 TEST_F(PreviewTest, ADocumentsStoriesRebuildThePairs) {
