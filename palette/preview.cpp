@@ -90,7 +90,11 @@ void QuorvanePanelController::doPreviewBtn(plat::UiObject& sender) {
         }
         const auto* button = dynamic_cast<const plat::Button*>(&sender);
         if (button != nullptr && button->state() != 0) {
-            doPreviewOn();
+            // A preview the document holds already is shown as held: backing up its filled
+            // stories again would lose the template text.
+            if (!loadPreviewData()) {
+                doPreviewOn();
+            }
         } else {
             doPreviewOff();
         }

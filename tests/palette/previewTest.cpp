@@ -233,6 +233,22 @@ TEST_F(PreviewTest, AnotherSelectionInTheSameDocumentKeepsTheRecords) {
     EXPECT_EQ(beeps(), 0u);
 }
 
+TEST_F(PreviewTest, SwitchingOnAHeldPreviewAgainKeepsTheTemplate) {
+    const host::UIDRef doc = templateWith({1, 2});
+    records(4);
+    const std::string original = dumpOf(doc);
+    setPreview(true);
+    const std::string stored = stories(doc);
+    move("next");
+    // The check box went off without the preview (a refused switch, a click before the tick).
+    checkBox().setState(0);
+    setPreview(true);
+    EXPECT_EQ(stories(doc), stored) << "no second backup of the filled stories";
+    EXPECT_EQ(row(), "3") << "still the set on show";
+    setPreview(false);
+    EXPECT_EQ(dumpOf(doc), original);
+}
+
 TEST_F(PreviewTest, ADocumentsStoriesRebuildThePairs) {
     const host::UIDRef doc = templateWith({1});
     const struct {
