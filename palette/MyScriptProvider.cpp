@@ -4,6 +4,8 @@
 #include "document/documents.h"
 #include "document/selection.h"
 #include "palette/QuorvanePanelController.h"
+#include "palette/runSettings.h"
+#include "platform/core/json.h"
 
 #include <exception>
 #include <filesystem>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr const char* kSetDataSource = "setDataSource";
 constexpr const char* kSetMode = "setMode";
+constexpr const char* kRunSettings = "runSettings";
 
 // The open palette loads everything again at its next tick.
 void reloadPalette() {
@@ -73,10 +76,67 @@ host::ErrorCode setMode(const std::vector<std::string>& args, std::string& reply
     return host::kSuccess;
 }
 
+// The confirmed record as the run would read it.
+plat::Value dictWithActionData(const ActionData& data) {
+    plat::Value keys = plat::Value::array();
+    for (const std::string& key : data.keys) {
+        keys.append(plat::Value(key));
+    }
+    const auto number = [](std::int64_t value) { return plat::Value(value); };
+    plat::Value dict = plat::Value::dictionary();
+    dict.set("doc", number(data.doc.GetUID()));
+    dict.set("dataPath", plat::Value(data.dataPath));
+    dict.set("sheet", plat::Value(data.sheet));
+    dict.set("keys", keys);
+    dict.set("numberOfRows", number(data.numberOfRows));
+    dict.set("maxFrameNumber", number(data.maxFrameNumber));
+    dict.set("uniqueFrameNumbers", number(data.uniqueFrameNumbers));
+    dict.set("startNr", number(data.startNr));
+    dict.set("offset", number(data.offset));
+    dict.set("copies", number(data.copies));
+    dict.set("rmvEmptyLines", number(data.rmvEmptyLines));
+    dict.set("cutAndStaple", number(data.cutAndStaple));
+    dict.set("openPDF", number(data.openPDF));
+    dict.set("varDataOnly", number(data.varDataOnly));
+    dict.set("mergeData", number(data.mergeData));
+    dict.set("oversetAction", number(data.oversetAction));
+    dict.set("missingImgAction", number(data.missingImgAction));
+    dict.set("pdfStyle", plat::Value(data.pdfStyle));
+    dict.set("background", plat::Value(data.background));
+    dict.set("rows", data.rows.isNil() ? plat::Value::array() : data.rows);
+    dict.set("pageCnt", number(data.pageCnt));
+    return dict;
+}
+
+// The run-settings dialog on the front document with the palette's table, answered by the
+// script: the confirmed record as JSON, else "cancelled" or the key of why no dialog came.
+host::ErrorCode runSettings(const std::vector<std::string>& args, std::string& reply) {
+    if (!args.empty()) {
+        return fail(reply, "runSettings takes no arguments");
+    }
+    host::UIDRef doc = frontDocRef();
+    if (doc.GetDataBase() == nullptr) {
+        return fail(reply, "no document is open");
+    }
+    ActionData data;
+    setupActionData(data, doc, sPanelController ? sPanelController->tabData().get() : nullptr);
+    if (getActionData(data)) {
+        std::string error;
+        const auto json = plat::writeJson(dictWithActionData(data), {}, &error);
+        if (!json) {
+            return fail(reply, error);
+        }
+        reply = *json;
+    } else {
+        reply = data.errMsg.empty() ? "cancelled" : data.errMsg;
+    }
+    return host::kSuccess;
+}
+
 } // namespace
 
 std::vector<std::string> MyScriptProvider::GetRequestNames() const {
-    return {kSetDataSource, kSetMode};
+    return {kSetDataSource, kSetMode, kRunSettings};
 }
 
 host::ErrorCode MyScriptProvider::HandleRequest(const std::string& name,
@@ -88,6 +148,9 @@ host::ErrorCode MyScriptProvider::HandleRequest(const std::string& name,
         }
         if (name == kSetMode) {
             return setMode(args, reply);
+        }
+        if (name == kRunSettings) {
+            return runSettings(args, reply);
         }
         return host::kInvalidItem;
     } catch (const std::exception& e) {

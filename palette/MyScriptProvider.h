@@ -10,6 +10,9 @@ namespace qv {
 //   "setDataSource PATH [SHEET]"  the data file (and sheet) stored where a chosen file goes:
 //                                 on the document, in text-frame mode on the one selected item
 //   "setMode 0|1"                 document mode or text-frame mode
+//   "runSettings"                 the run-settings dialog with the palette's table: the
+//                                 confirmed settings as JSON, "cancelled", or the key of why
+//                                 no dialog was shown
 // An open palette reads the change at its next tick.
 class MyScriptProvider : public host::CPMUnknown<host::IScriptProvider> {
 public:

@@ -105,6 +105,9 @@ QuorvanePanelController::QuorvanePanelController() {
     addOutlet("_pathListView", _pathListView);
     addOutlet("_pathListHeader", _pathListHeader);
     addAction("timerProc:", [this](plat::UiObject& sender) { timerProc(sender); });
+    addAction("doPreviewBtn:", [this](plat::UiObject& sender) { doPreviewBtn(sender); });
+    addAction("doPreviewAdvanceBtn:",
+              [this](plat::UiObject& sender) { doPreviewAdvanceBtn(sender); });
 }
 
 QuorvanePanelController::~QuorvanePanelController() {
@@ -275,11 +278,6 @@ void QuorvanePanelController::savePos() {
     if (gPrefs) {
         gPrefs->setStringForKey(kPosKey, plat::stringFromPoint(origin), 0);
     }
-}
-
-bool QuorvanePanelController::loadPreviewData() {
-    // The preview arrives with its own work; until then no document holds one.
-    return false;
 }
 
 // --- the column table ---

@@ -93,8 +93,26 @@ public:
     void setTabData(std::shared_ptr<MyTabData> tabData);
     // The palette window's origin under "pos"; (0, 0) without a window.
     void savePos();
-    // The preview state rebuilt from the document; true when the document holds a preview.
+
+    // The preview (preview.cpp), on the front document, in document mode only.
+    // The check box: the preview on or off; without a document or in text-frame mode an alert
+    // and the check box off.
+    void doPreviewBtn(plat::UiObject& sender);
+    // Backs up the numbered stories, stores the pairs in the document and shows set 0. 0.
+    int doPreviewOn();
+    // The template text back, placed images and backups gone, the empty state stored. 0.
+    int doPreviewOff();
+    // A navigation button: its tag says where to go; a beep when there is no such set.
+    void doPreviewAdvanceBtn(plat::UiObject& sender);
+    // The check box off, then the alert of the key.
+    void previewErrMsg(const char* key);
+    // The pairs of numbered story and backup under "stories" (empty, with "links", without a
+    // preview); an exception on the way is shown and the document keeps what it held.
+    void savePreviewData();
+    // The preview state rebuilt from the document's "stories" (the pairs alone); true when the
+    // document holds a preview.
     bool loadPreviewData();
+    void enablePreviewBtns(bool enabled);
 
     // The column table: the columns of the loaded table, then "-" and the document's rules.
     Text placeHolderForRow(long row) const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,6 +115,57 @@ TEST_F(PaletteCommand, TheScriptActsOnThePalette) {
         quorvane({kLetter, "--script", script("# the preview switch\nstate preview 1\n")});
     ASSERT_EQ(driven.status, 0) << driven.err;
     EXPECT_TRUE(driven.has("button #preview value=\"1\"")) << driven.out;
+}
+
+// The dump's lines that hold story text; the data node's labels differ once a preview was on.
+std::vector<std::string> storyLines(const std::string& dump) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        const std::string line = dump.substr(start, end - start);
+        if (line.find("text=") != std::string::npos) {
+            out.push_back(line);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST_F(PaletteCommand, ThePreviewShowsTheSecondRecordAndGivesTheTemplateBack) {
+    const Outcome plain = quorvane({kLetter, "--data", kAddresses, "--dump"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string juergen = "J\\xc3\\xbcrgen Sch\\xc3\\xa4fer";
+    EXPECT_FALSE(plain.has(juergen)) << plain.out;
+    ASSERT_FALSE(storyLines(plain.out).empty()) << plain.out;
+
+    const Outcome next = quorvane({kLetter, "--data", kAddresses, "--dump", "--script",
+                                   script("state preview 1\nclick next\n")});
+    ASSERT_EQ(next.status, 0) << next.err << next.out;
+    EXPECT_TRUE(next.has("textField #previewRow value=\"2\"")) << next.out;
+    EXPECT_TRUE(next.has(juergen)) << next.out;
+    EXPECT_TRUE(next.has("20354 Hamburg")) << next.out;
+
+    const Outcome off = quorvane({kLetter, "--data", kAddresses, "--dump", "--script",
+                                  script("state preview 1\nclick next\nstate preview 0\n")});
+    ASSERT_EQ(off.status, 0) << off.err << off.out;
+    EXPECT_FALSE(off.has(juergen)) << off.out;
+    EXPECT_EQ(storyLines(off.out), storyLines(plain.out));
+}
+
+TEST_F(PaletteCommand, RunSettingsPrintsTheConfirmedRecord) {
+    const Outcome confirmed = quorvane({kLetter, "--data", kAddresses, "--call", "runSettings",
+                                        "--script", script("text 5 2-3\nclick 1\n")});
+    ASSERT_EQ(confirmed.status, 0) << confirmed.err << confirmed.out;
+    EXPECT_TRUE(confirmed.has("call runSettings: {")) << confirmed.out;
+    EXPECT_TRUE(confirmed.has("\"startNr\":2")) << confirmed.out;
+    EXPECT_TRUE(confirmed.has("\"copies\":2")) << confirmed.out;
+    EXPECT_TRUE(confirmed.has("\"numberOfRows\":20")) << confirmed.out;
+
+    const Outcome cancelled = quorvane({kLetter, "--data", kAddresses, "--call", "runSettings",
+                                        "--script", script("key escape\n")});
+    ASSERT_EQ(cancelled.status, 0) << cancelled.err << cancelled.out;
+    EXPECT_TRUE(cancelled.has("call runSettings: cancelled")) << cancelled.out;
 }
 
 TEST_F(PaletteCommand, FailuresSayWhyAndExitOne) {

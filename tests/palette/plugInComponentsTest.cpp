@@ -139,7 +139,8 @@ protected:
 };
 
 TEST_F(ScriptProviderTest, RequestsNeedADocumentAndFittingArguments) {
-    EXPECT_EQ(provider.GetRequestNames(), (std::vector<std::string>{"setDataSource", "setMode"}));
+    EXPECT_EQ(provider.GetRequestNames(),
+              (std::vector<std::string>{"setDataSource", "setMode", "runSettings"}));
     EXPECT_EQ(request("unknown", {}), host::kInvalidItem);
     EXPECT_EQ(request("setMode", {"1"}), host::kFailure);
     EXPECT_EQ(reply, "no document is open");
