@@ -4,6 +4,7 @@
 #include "platform/core/utf.h"
 
 #include <cstring>
+#include <deque>
 #include <utility>
 
 namespace qv {
@@ -44,8 +45,8 @@ void normalizeLineEnds(std::string& text) {
     }
 }
 
-std::string doubledQuotesCollapsed(std::string_view bytes) {
-    std::string cell;
+void collapseDoubledQuotes(std::string_view bytes, std::string& cell) {
+    cell.clear();
     cell.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         cell.push_back(bytes[i]);
@@ -53,13 +54,27 @@ std::string doubledQuotesCollapsed(std::string_view bytes) {
             ++i;
         }
     }
-    return cell;
+}
+
+// The first separator or CR at or after `from`, or the end.
+std::size_t cellEnd(std::string_view bytes, std::size_t from, char separator) {
+    const char* begin = bytes.data() + from;
+    const char* end = bytes.data() + bytes.size();
+    const char* p = begin;
+    while (p < end) {
+        const char c = *p;
+        if (c == separator || c == kCR) {
+            break;
+        }
+        ++p;
+    }
+    return static_cast<std::size_t>(p - bytes.data());
 }
 
 class Tokenizer {
 public:
     Tokenizer(std::string_view bytes, char separator, bool allValidUtf8,
-              const TabDataLimits& limits, const DelimitedLineSink& sink)
+              const TabDataLimits& limits, const DelimitedViewSink& sink)
         : bytes_(bytes), separator_(separator), allValidUtf8_(allValidUtf8), limits_(limits),
           sink_(sink) {}
 
@@ -120,10 +135,7 @@ private:
 
     // The cell from p to the next separator or CR; returns the position after that byte.
     std::size_t unquotedCell(std::size_t p) {
-        std::size_t i = p;
-        while (i < bytes_.size() && bytes_[i] != separator_ && bytes_[i] != kCR) {
-            ++i;
-        }
+        const std::size_t i = cellEnd(bytes_, p, separator_);
         addCell(bytes_.substr(p, i - p));
         if (i < bytes_.size() && bytes_[i] == kCR) {
             endLine();
@@ -139,9 +151,15 @@ private:
         if (!allValidUtf8_ && !plat::isValidUtf8(bytes)) {
             cells_.emplace_back();
         } else if (bytes.find(kQuote) == std::string_view::npos) {
-            cells_.emplace_back(bytes);
+            cells_.push_back(bytes);
         } else {
-            cells_.push_back(doubledQuotesCollapsed(bytes));
+            // Kept in a deque: its elements stay where they are while the line grows.
+            if (collapsedUsed_ == collapsed_.size()) {
+                collapsed_.emplace_back();
+            }
+            std::string& cell = collapsed_[collapsedUsed_++];
+            collapseDoubledQuotes(bytes, cell);
+            cells_.emplace_back(cell);
         }
     }
 
@@ -149,14 +167,17 @@ private:
         ++lineCount_;
         sink_(cells_);
         cells_.clear();
+        collapsedUsed_ = 0;
     }
 
     std::string_view bytes_;
     char separator_;
     bool allValidUtf8_;
     const TabDataLimits& limits_;
-    const DelimitedLineSink& sink_;
-    std::vector<std::string> cells_;
+    const DelimitedViewSink& sink_;
+    std::vector<std::string_view> cells_;
+    std::deque<std::string> collapsed_; // the cells of this line that held doubled quotes
+    std::size_t collapsedUsed_ = 0;
     std::size_t lineCount_ = 0;
     std::size_t noPairFrom_ = std::string_view::npos;
 };
@@ -183,6 +204,18 @@ char16_t detectSeparator(std::string_view text, char16_t classSeparator) {
 
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
                            const DelimitedLineSink& sink, bool textIsUtf8) {
+    std::vector<std::string> cells;
+    tokenizeDelimitedText(
+        std::move(text), separator, limits,
+        [&sink, &cells](std::span<const std::string_view> views) {
+            cells.assign(views.begin(), views.end());
+            sink(cells);
+        },
+        textIsUtf8);
+}
+
+void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
+                           const DelimitedViewSink& sink, bool textIsUtf8) {
     normalizeLineEnds(text);
     // A whole text that is UTF-8 has only UTF-8 cells: cells end at ASCII bytes.
     const bool allValid = textIsUtf8 || plat::isValidUtf8(text);

@@ -1,6 +1,7 @@
 #include "platform/core/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -112,6 +113,18 @@ std::string toUtf8(std::u16string_view utf16) {
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, most of any data file, eight bytes at a time.
+        while (bytes.size() - i >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) != 0) {
+                break;
+            }
+            i += sizeof word;
+        }
+        if (i == bytes.size()) {
+            break;
+        }
         const size_t start = i;
         const char32_t c = decodeOne(bytes, i);
         // A decoded U+FFFD is only valid when the input really spelled it (EF BF BD).
