@@ -109,7 +109,7 @@ ErrorCode PDFExport::Run(std::string& message) {
     AtomicFile out;
     if (!out.Open(file_.path())) {
         closeCopy();
-        message = "Cannot write in the folder of " + file_.path() + ".";
+        message = "Cannot write " + out.error() + ".";
         return kFileWriteErr;
     }
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
@@ -157,7 +157,7 @@ ErrorCode PDFExport::Run(std::string& message) {
     }
     surface.reset();
     if (err == kSuccess && !out.Commit()) {
-        message = "The PDF could not be written to " + file_.path() + ".";
+        message = "The PDF could not be written: " + out.error() + ".";
         err = kFileWriteErr;
     }
     closeCopy();
