@@ -56,18 +56,22 @@ void collapseDoubledQuotes(std::string_view bytes, std::string& cell) {
     }
 }
 
-// The first separator or CR at or after `from`, or the end.
-std::size_t cellEnd(std::string_view bytes, std::size_t from, char separator) {
+// The first separator or CR at or after `from`, or the end; `sawQuote` tells whether a quote
+// came before it, so that cells without one need no second look.
+std::size_t cellEnd(std::string_view bytes, std::size_t from, char separator, bool& sawQuote) {
     const char* begin = bytes.data() + from;
     const char* end = bytes.data() + bytes.size();
     const char* p = begin;
+    bool quote = false;
     while (p < end) {
         const char c = *p;
         if (c == separator || c == kCR) {
             break;
         }
+        quote = quote || c == kQuote;
         ++p;
     }
+    sawQuote = quote;
     return static_cast<std::size_t>(p - bytes.data());
 }
 
@@ -84,9 +88,10 @@ public:
         while (p < end) {
             const char c = bytes_[p];
             if (c == kQuote) {
-                const std::size_t q = closingQuote(p);
+                bool innerQuote = false;
+                const std::size_t q = closingQuote(p, innerQuote);
                 if (q != std::string_view::npos && q != p) {
-                    addCell(bytes_.substr(p + 1, q - p - 1));
+                    addCell(bytes_.substr(p + 1, q - p - 1), innerQuote);
                     if (bytes_[q + 1] == kCR) {
                         endLine();
                     }
@@ -95,10 +100,10 @@ public:
                 }
                 p = unquotedCell(p);
             } else if (c == separator_) {
-                addCell({});
+                addCell({}, false);
                 ++p;
             } else if (c == kCR) {
-                addCell({});
+                addCell({}, false);
                 endLine();
                 ++p;
             } else {
@@ -111,7 +116,9 @@ private:
     // The earliest quote at or after `from` that is followed by the separator or a CR, in one
     // forward scan. A hit is consumed by the caller (or is `from` itself), so bytes are scanned
     // again only after a miss; a miss is remembered, as no later start can find a pair either.
-    std::size_t closingQuote(std::size_t from) {
+    // `innerQuote` tells whether another quote lies between `from` and the one found.
+    std::size_t closingQuote(std::size_t from, bool& innerQuote) {
+        innerQuote = false;
         if (from >= noPairFrom_) {
             return std::string_view::npos;
         }
@@ -127,6 +134,7 @@ private:
             if (next == separator_ || next == kCR) {
                 return i;
             }
+            innerQuote = innerQuote || i != from;
             ++i;
         }
         noPairFrom_ = from;
@@ -135,22 +143,24 @@ private:
 
     // The cell from p to the next separator or CR; returns the position after that byte.
     std::size_t unquotedCell(std::size_t p) {
-        const std::size_t i = cellEnd(bytes_, p, separator_);
-        addCell(bytes_.substr(p, i - p));
+        bool sawQuote = false;
+        const std::size_t i = cellEnd(bytes_, p, separator_, sawQuote);
+        addCell(bytes_.substr(p, i - p), sawQuote);
         if (i < bytes_.size() && bytes_[i] == kCR) {
             endLine();
         }
         return i + 1;
     }
 
-    void addCell(std::string_view bytes) {
+    // `mayHoldQuote` is false only when the caller's scan saw no quote in the bytes.
+    void addCell(std::string_view bytes, bool mayHoldQuote) {
         if (cells_.size() >= limits_.maxCellsPerLine) {
             throw DataSourceError("line " + std::to_string(lineCount_ + 1) + " has more than " +
                                   std::to_string(limits_.maxCellsPerLine) + " cells");
         }
         if (!allValidUtf8_ && !plat::isValidUtf8(bytes)) {
             cells_.emplace_back();
-        } else if (bytes.find(kQuote) == std::string_view::npos) {
+        } else if (!mayHoldQuote) {
             cells_.push_back(bytes);
         } else {
             // Kept in a deque: its elements stay where they are while the line grows.

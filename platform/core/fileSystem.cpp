@@ -281,6 +281,12 @@ std::optional<std::string> readFile(const std::string& path, std::string* error,
         return std::nullopt;
     }
     std::string bytes;
+    // A regular file's size is known: one allocation instead of a copy per doubling. The
+    // limit is still checked as bytes arrive, as the file may grow meanwhile.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     std::array<char, 65536> buffer{};
     while (true) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());

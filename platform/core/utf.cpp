@@ -125,6 +125,13 @@ bool isValidUtf8(std::string_view bytes) {
         if (i == bytes.size()) {
             break;
         }
+        // Two-byte letters (the umlauts of a German address list) without the general decoder.
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const size_t start = i;
         const char32_t c = decodeOne(bytes, i);
         // A decoded U+FFFD is only valid when the input really spelled it (EF BF BD).
