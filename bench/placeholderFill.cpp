@@ -6,12 +6,12 @@
 //   bench_placeholderFill [RECORDS]   (default 10000)
 //
 // Profile (perf record): before, every placeholder kept its own deep copy of the record (one
-// map of all columns per placeholder) and the scan dominated; now the placeholders of one
-// record share one copy, which a table's record makes without copying its texts, and the time
-// is in the text model's edits (insert and delete per placeholder) and the UTF-8 to UTF-16
-// conversion of the values.
+// map of all columns per placeholder); now the placeholders of one record share one copy, which
+// a table's record makes without copying its texts. What remains is the host text model's
+// edits, an insert and two deletes per placeholder (paragraph-run alignment, run splits and
+// removal, moving the text), and their allocations. Measured (release, loaded machine): 14,100
+// records/s beside 61,200 for the plain replace.
 
-#include "merge/placeholderFill.h"
 #include "datasource/MyTabData.h"
 #include "host/ITextModel.h"
 #include "platform/core/utf.h"

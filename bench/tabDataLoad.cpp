@@ -8,8 +8,12 @@
 //
 // Profile (perf record, 200 MB): before records shared their column names, each record was a
 // map holding its own copy of every name (13x the file in memory, tear-down 28% of the run);
-// now a record is one block of its texts over the table's names, and the load is the tokenizer
-// (byte scans for the separator and CR) and that block's copy.
+// now a record is one block of its texts over the table's names. Then a memchr per cell for
+// doubled quotes, the string's doublings while the file was read and UTF-8 validation of each
+// umlaut through the general decoder were a third of the load; they are gone. What remains is
+// the tokenizer's byte scans, UTF-8 validation, the line-end pass and the records' allocations.
+// Measured (release, loaded machine): 148 MB/s, 3.1x csv.reader, 5.1x csv.DictReader; heap
+// 1.8 bytes per byte of file (long), 1.1 (wide).
 
 #include "datasource/MyTabData.h"
 #include "platform/core/childProcess.h"
