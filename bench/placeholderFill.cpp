@@ -14,6 +14,7 @@
 
 #include "datasource/MyTabData.h"
 #include "host/ITextModel.h"
+#include "merge/placeholderFill.h"
 #include "platform/core/utf.h"
 
 #include <charconv>
