@@ -12,9 +12,9 @@
 // removal, moving the text), and their allocations. Measured (release, loaded machine): 14,100
 // records/s beside 61,200 for the plain replace.
 
+#include "merge/placeholderFill.h"
 #include "datasource/MyTabData.h"
 #include "host/ITextModel.h"
-#include "merge/placeholderFill.h"
 #include "platform/core/utf.h"
 
 #include <charconv>
