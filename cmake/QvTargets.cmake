@@ -18,6 +18,14 @@ if(QV_SANITIZE)
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(QV_FUZZ)
+    # Every library carries libFuzzer's coverage; only the fuzz targets link its main. The
+    # launcher works around qpdf's headers, which clang cannot compile in C++20.
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/fuzzCompile.sh)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
 
 # The project's version, for every program that prints one (QV_VERSION, a string literal).
 add_library(qv_version INTERFACE)

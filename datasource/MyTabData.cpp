@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -37,6 +39,14 @@ constexpr const char* kTypesResourceType = "xml";
 constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
 constexpr const char* kPasteboardFileName = "Buchungen";
 constexpr const char* kPasteboardFileExtension = "csv";
+
+std::string outOfMemory(const std::string& source) {
+    return source + ": not enough memory to read the table";
+}
+
+std::string cellBytesRefusal(const TabDataLimits& limits) {
+    return "the records hold more than " + std::to_string(limits.maxCellBytes) + " bytes of text";
+}
 
 // The text after the last "." of the last component; nil without one (a leading dot alone
 // marks a hidden name, not an extension).
@@ -164,7 +174,7 @@ class MyTabData::RecordBuilder {
 public:
     explicit RecordBuilder(MyTabData& table) : table_(table), rows_(table.rows()) {}
 
-    void addLine(std::vector<std::string>& cells) {
+    void addLine(std::span<const std::string_view> cells) {
         if (!haveHeader_) {
             header(cells);
         } else {
@@ -173,7 +183,7 @@ public:
     }
 
 private:
-    void header(const std::vector<std::string>& cells) {
+    void header(std::span<const std::string_view> cells) {
         haveHeader_ = true;
         if (cells.size() > table_.limits_.maxColumns) {
             throw DataSourceError("the header has " + std::to_string(cells.size()) +
@@ -195,17 +205,22 @@ private:
         }
         std::stable_sort(slots.begin(), slots.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Every record shares these names; only its texts are its own.
+        auto names = std::make_shared<std::vector<std::string>>();
         for (auto& slot : slots) {
-            if (!slots_.empty() && slots_.back().first == slot.first) {
-                slots_.back().second = slot.second;
+            if (!columns_.empty() && names->back() == slot.first) {
+                columns_.back() = slot.second;
             } else {
-                slots_.push_back(std::move(slot));
+                names->push_back(std::move(slot.first));
+                columns_.push_back(slot.second);
             }
         }
+        names_ = std::move(names);
+        texts_.resize(columns_.size());
         table_.keys_ = std::move(keys);
     }
 
-    void record(std::vector<std::string>& cells) {
+    void record(std::span<const std::string_view> cells) {
         if (cells.size() != width_) {
             table_.numColsMismatch_ = true;
         }
@@ -214,12 +229,15 @@ private:
             throw DataSourceError("the records hold more than " +
                                   std::to_string(table_.limits_.maxRecordCells) + " cells");
         }
-        plat::Value::DictionaryItems items;
-        for (const auto& [name, column] : slots_) {
-            plat::Value value(column < cells.size() ? std::move(cells[column]) : std::string());
-            items.emplace_hint(items.end(), name, std::move(value));
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const std::size_t column = columns_[i];
+            texts_[i] = column < cells.size() ? cells[column] : std::string_view();
+            cellBytes_ += texts_[i].size();
         }
-        rows_.append(plat::Value::dictionary(std::move(items)));
+        if (cellBytes_ > table_.limits_.maxCellBytes) {
+            throw DataSourceError(cellBytesRefusal(table_.limits_));
+        }
+        rows_.append(plat::Value::textDictionary(names_, texts_));
     }
 
     MyTabData& table_;
@@ -227,7 +245,10 @@ private:
     bool haveHeader_ = false;
     std::size_t width_ = 0;
     std::uint64_t cellCount_ = 0;
-    std::vector<std::pair<std::string, std::size_t>> slots_;
+    std::uint64_t cellBytes_ = 0;
+    plat::Value::SharedKeys names_;       // distinct column names in key order
+    std::vector<std::size_t> columns_;    // the cell each name takes: its last column
+    std::vector<std::string_view> texts_; // this record's, one per name
 };
 
 // Key-value mode: the first cell of each line maps to its second.
@@ -298,6 +319,10 @@ void MyTabData::initWithString(const std::string& text) {
     }
     try {
         setupWithString(text);
+    } catch (const std::bad_alloc&) {
+        // The records read so far took the memory: they go, so that the message can show.
+        clearRows();
+        msgBox(DataSourceError(outOfMemory("the text")));
     } catch (const std::exception& e) {
         msgBox(e);
     }
@@ -547,6 +572,9 @@ void MyTabData::setupWithFile(const std::string& path, const Text& sheet) {
         }
         modFileTime_ = modificationTime(path);
         modTime_ = modFileTime_.asSeconds();
+    } catch (const std::bad_alloc&) {
+        clearRows();
+        msgBox(DataSourceError(outOfMemory(path)));
     } catch (const std::exception& e) {
         msgBox(e);
     }
@@ -607,7 +635,8 @@ void MyTabData::setupWithString(std::string text, bool textIsUtf8) {
         RecordBuilder builder(*this);
         tokenizeDelimitedText(
             std::move(text), separator, limits_,
-            [&builder](std::vector<std::string>& cells) { builder.addLine(cells); }, textIsUtf8);
+            [&builder](std::span<const std::string_view> cells) { builder.addLine(cells); },
+            textIsUtf8);
     } else {
         KeyValueBuilder builder(*this);
         tokenizeDelimitedText(
@@ -618,8 +647,10 @@ void MyTabData::setupWithString(std::string text, bool textIsUtf8) {
 
 void MyTabData::setupWithLines1(const std::vector<std::vector<std::string>>& lines) {
     RecordBuilder builder(*this);
-    for (std::vector<std::string> cells : lines) {
-        builder.addLine(cells);
+    std::vector<std::string_view> views;
+    for (const std::vector<std::string>& cells : lines) {
+        views.assign(cells.begin(), cells.end());
+        builder.addLine(views);
     }
 }
 
@@ -686,6 +717,9 @@ void MyTabData::setupWithXMLData(const std::string& path) {
             return plat::compareNatural(a, b) < 0;
         });
         takeRecords(std::move(records), std::move(keys));
+    } catch (const std::bad_alloc&) {
+        clearRows();
+        msgBox(DataSourceError(outOfMemory(path)));
     } catch (const std::exception& e) {
         msgBox(e);
     }
@@ -724,6 +758,9 @@ void MyTabData::setupWithJSONData(const std::string& path) {
         }
         std::vector<std::string> keys = top->at(0).keys();
         takeRecords(std::move(records), std::move(keys));
+    } catch (const std::bad_alloc&) {
+        clearRows();
+        msgBox(DataSourceError(outOfMemory(path)));
     } catch (const std::exception& e) {
         msgBox(e);
     }
@@ -818,6 +855,7 @@ void MyTabData::setupWithStrings1(const std::vector<std::vector<std::string>>& l
     }
     plat::Value records = rows();
     std::uint64_t cellCount = 0;
+    std::uint64_t cellBytes = 0;
     for (std::size_t i = 1; i < lists.size(); ++i) {
         const std::vector<std::string>& cells = lists[i];
         const std::size_t width = std::min(cells.size(), header.size());
@@ -829,8 +867,12 @@ void MyTabData::setupWithStrings1(const std::vector<std::vector<std::string>>& l
         plat::Value record = plat::Value::dictionary();
         for (std::size_t j = 0; j < width; ++j) {
             if (!header[j].empty()) {
+                cellBytes += cells[j].size();
                 record.set(header[j], plat::Value(cells[j]));
             }
+        }
+        if (cellBytes > limits_.maxCellBytes) {
+            throw DataSourceError(cellBytesRefusal(limits_));
         }
         records.append(std::move(record));
     }

@@ -17,6 +17,9 @@ struct TabDataLimits {
     std::size_t maxCellsPerLine = 1u << 20;
     // Cells over all records after padding: a wide header over many short lines multiplies.
     std::uint64_t maxRecordCells = std::uint64_t{1} << 28;
+    // Text over all cells of all records: what a spreadsheet's script or a file gives is held
+    // whole, however few cells carry it.
+    std::uint64_t maxCellBytes = std::uint64_t{1} << 30;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "platform/core/utf.h"
 
 #include <cstring>
+#include <deque>
 #include <utility>
 
 namespace qv {
@@ -44,8 +45,8 @@ void normalizeLineEnds(std::string& text) {
     }
 }
 
-std::string doubledQuotesCollapsed(std::string_view bytes) {
-    std::string cell;
+void collapseDoubledQuotes(std::string_view bytes, std::string& cell) {
+    cell.clear();
     cell.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         cell.push_back(bytes[i]);
@@ -53,13 +54,31 @@ std::string doubledQuotesCollapsed(std::string_view bytes) {
             ++i;
         }
     }
-    return cell;
+}
+
+// The first separator or CR at or after `from`, or the end; `sawQuote` tells whether a quote
+// came before it, so that cells without one need no second look.
+std::size_t cellEnd(std::string_view bytes, std::size_t from, char separator, bool& sawQuote) {
+    const char* begin = bytes.data() + from;
+    const char* end = bytes.data() + bytes.size();
+    const char* p = begin;
+    bool quote = false;
+    while (p < end) {
+        const char c = *p;
+        if (c == separator || c == kCR) {
+            break;
+        }
+        quote = quote || c == kQuote;
+        ++p;
+    }
+    sawQuote = quote;
+    return static_cast<std::size_t>(p - bytes.data());
 }
 
 class Tokenizer {
 public:
     Tokenizer(std::string_view bytes, char separator, bool allValidUtf8,
-              const TabDataLimits& limits, const DelimitedLineSink& sink)
+              const TabDataLimits& limits, const DelimitedViewSink& sink)
         : bytes_(bytes), separator_(separator), allValidUtf8_(allValidUtf8), limits_(limits),
           sink_(sink) {}
 
@@ -69,9 +88,10 @@ public:
         while (p < end) {
             const char c = bytes_[p];
             if (c == kQuote) {
-                const std::size_t q = closingQuote(p);
+                bool innerQuote = false;
+                const std::size_t q = closingQuote(p, innerQuote);
                 if (q != std::string_view::npos && q != p) {
-                    addCell(bytes_.substr(p + 1, q - p - 1));
+                    addCell(bytes_.substr(p + 1, q - p - 1), innerQuote);
                     if (bytes_[q + 1] == kCR) {
                         endLine();
                     }
@@ -80,10 +100,10 @@ public:
                 }
                 p = unquotedCell(p);
             } else if (c == separator_) {
-                addCell({});
+                addCell({}, false);
                 ++p;
             } else if (c == kCR) {
-                addCell({});
+                addCell({}, false);
                 endLine();
                 ++p;
             } else {
@@ -96,7 +116,9 @@ private:
     // The earliest quote at or after `from` that is followed by the separator or a CR, in one
     // forward scan. A hit is consumed by the caller (or is `from` itself), so bytes are scanned
     // again only after a miss; a miss is remembered, as no later start can find a pair either.
-    std::size_t closingQuote(std::size_t from) {
+    // `innerQuote` tells whether another quote lies between `from` and the one found.
+    std::size_t closingQuote(std::size_t from, bool& innerQuote) {
+        innerQuote = false;
         if (from >= noPairFrom_) {
             return std::string_view::npos;
         }
@@ -112,6 +134,7 @@ private:
             if (next == separator_ || next == kCR) {
                 return i;
             }
+            innerQuote = innerQuote || i != from;
             ++i;
         }
         noPairFrom_ = from;
@@ -120,28 +143,33 @@ private:
 
     // The cell from p to the next separator or CR; returns the position after that byte.
     std::size_t unquotedCell(std::size_t p) {
-        std::size_t i = p;
-        while (i < bytes_.size() && bytes_[i] != separator_ && bytes_[i] != kCR) {
-            ++i;
-        }
-        addCell(bytes_.substr(p, i - p));
+        bool sawQuote = false;
+        const std::size_t i = cellEnd(bytes_, p, separator_, sawQuote);
+        addCell(bytes_.substr(p, i - p), sawQuote);
         if (i < bytes_.size() && bytes_[i] == kCR) {
             endLine();
         }
         return i + 1;
     }
 
-    void addCell(std::string_view bytes) {
+    // `mayHoldQuote` is false only when the caller's scan saw no quote in the bytes.
+    void addCell(std::string_view bytes, bool mayHoldQuote) {
         if (cells_.size() >= limits_.maxCellsPerLine) {
             throw DataSourceError("line " + std::to_string(lineCount_ + 1) + " has more than " +
                                   std::to_string(limits_.maxCellsPerLine) + " cells");
         }
         if (!allValidUtf8_ && !plat::isValidUtf8(bytes)) {
             cells_.emplace_back();
-        } else if (bytes.find(kQuote) == std::string_view::npos) {
-            cells_.emplace_back(bytes);
+        } else if (!mayHoldQuote) {
+            cells_.push_back(bytes);
         } else {
-            cells_.push_back(doubledQuotesCollapsed(bytes));
+            // Kept in a deque: its elements stay where they are while the line grows.
+            if (collapsedUsed_ == collapsed_.size()) {
+                collapsed_.emplace_back();
+            }
+            std::string& cell = collapsed_[collapsedUsed_++];
+            collapseDoubledQuotes(bytes, cell);
+            cells_.emplace_back(cell);
         }
     }
 
@@ -149,14 +177,17 @@ private:
         ++lineCount_;
         sink_(cells_);
         cells_.clear();
+        collapsedUsed_ = 0;
     }
 
     std::string_view bytes_;
     char separator_;
     bool allValidUtf8_;
     const TabDataLimits& limits_;
-    const DelimitedLineSink& sink_;
-    std::vector<std::string> cells_;
+    const DelimitedViewSink& sink_;
+    std::vector<std::string_view> cells_;
+    std::deque<std::string> collapsed_; // the cells of this line that held doubled quotes
+    std::size_t collapsedUsed_ = 0;
     std::size_t lineCount_ = 0;
     std::size_t noPairFrom_ = std::string_view::npos;
 };
@@ -183,6 +214,18 @@ char16_t detectSeparator(std::string_view text, char16_t classSeparator) {
 
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
                            const DelimitedLineSink& sink, bool textIsUtf8) {
+    std::vector<std::string> cells;
+    tokenizeDelimitedText(
+        std::move(text), separator, limits,
+        [&sink, &cells](std::span<const std::string_view> views) {
+            cells.assign(views.begin(), views.end());
+            sink(cells);
+        },
+        textIsUtf8);
+}
+
+void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
+                           const DelimitedViewSink& sink, bool textIsUtf8) {
     normalizeLineEnds(text);
     // A whole text that is UTF-8 has only UTF-8 cells: cells end at ASCII bytes.
     const bool allValid = textIsUtf8 || plat::isValidUtf8(text);

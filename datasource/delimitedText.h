@@ -3,6 +3,7 @@
 #include "datasource/TabDataLimits.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ char16_t detectSeparator(std::string_view text, char16_t classSeparator);
 
 // Receives each line's cells in order; it may move them out.
 using DelimitedLineSink = std::function<void(std::vector<std::string>& cells)>;
+// Receives each line's cells as views, valid only during the call: no text is built per cell
+// unless it held a doubled quote.
+using DelimitedViewSink = std::function<void(std::span<const std::string_view> cells)>;
 
 // Splits text into lines of cells. Line ends (CR LF, LF or CR) become CR first, and a final CR
 // is added when missing; a CR inside a quoted cell stays in the cell. Cells whose bytes are not
@@ -27,6 +31,8 @@ using DelimitedLineSink = std::function<void(std::vector<std::string>& cells)>;
 // more cells than the limit raises DataSourceError. Runs in time linear in the text.
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
                            const DelimitedLineSink& sink, bool textIsUtf8 = false);
+void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
+                           const DelimitedViewSink& sink, bool textIsUtf8 = false);
 // The same, collecting the lines.
 std::vector<std::vector<std::string>> tokenizeDelimitedText(std::string text, char separator,
                                                             const TabDataLimits& limits = {});

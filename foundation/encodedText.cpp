@@ -36,6 +36,10 @@ Text stringWithContentsOfFile(const std::string& path) {
     if (!bytes) {
         return std::nullopt;
     }
+    // Plain UTF-8, the common case, is its own text: no second copy of a large file.
+    if (!plat::detectByteOrderMark(*bytes) && plat::isValidUtf8(*bytes)) {
+        return std::move(*bytes);
+    }
     if (auto text = plat::decodeDetectedUnicode(*bytes)) {
         return text;
     }

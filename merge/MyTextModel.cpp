@@ -280,6 +280,7 @@ void MyTextModel::enumTextAttributes(EnumTextAttributesProc, void*) const {}
 // The scan.
 
 std::vector<MyTextModel::Line> MyTextModel::lines() {
+    forgetRecordCopy(); // the record may have changed since the last scan
     std::vector<Line> found;
     const std::u16string_view text = mirror_;
     std::size_t start = 0;
@@ -297,8 +298,8 @@ std::vector<MyTextModel::Line> MyTextModel::lines() {
             line.pos = static_cast<std::int64_t>(start);
             line.len = static_cast<std::int64_t>(paragraph.size()) + 1;
             // The paragraph's return belongs to its text (none after the last piece).
-            line.phs = placeHoldersForLine(text.substr(start, last ? end - start : end - start + 1),
-                                           line.pos);
+            line.phs = placeHoldersOfLine(text.substr(start, last ? end - start : end - start + 1),
+                                          line.pos);
             found.push_back(std::move(line));
         }
         if (last) {
@@ -311,6 +312,25 @@ std::vector<MyTextModel::Line> MyTextModel::lines() {
 
 std::vector<QuorvanePlaceHolder::Ptr> MyTextModel::placeHoldersForLine(std::u16string_view line,
                                                                        std::int64_t base) {
+    forgetRecordCopy();
+    return placeHoldersOfLine(line, base);
+}
+
+void MyTextModel::forgetRecordCopy() {
+    copiedRecord_ = plat::Value();
+    recordCopy_ = plat::Value();
+}
+
+const plat::Value& MyTextModel::currentRecordCopy() {
+    if (!currentRecord_.isSameObject(copiedRecord_)) {
+        copiedRecord_ = currentRecord_;
+        recordCopy_ = currentRecord_.isNil() ? plat::Value() : currentRecord_.deepCopy(false);
+    }
+    return recordCopy_;
+}
+
+std::vector<QuorvanePlaceHolder::Ptr> MyTextModel::placeHoldersOfLine(std::u16string_view line,
+                                                                      std::int64_t base) {
     std::vector<QuorvanePlaceHolder::Ptr> found;
     std::size_t offset = 0;
     while (true) {
@@ -325,7 +345,7 @@ std::vector<QuorvanePlaceHolder::Ptr> MyTextModel::placeHoldersForLine(std::u16s
         auto placeHolder = QuorvanePlaceHolder::placeHolderWithPos1(
             static_cast<long>(base + static_cast<std::int64_t>(open)),
             static_cast<long>(base + static_cast<std::int64_t>(close)));
-        placeHolder->setMapping(currentRecord_);
+        placeHolder->shareMapping(currentRecordCopy());
         found.push_back(std::move(placeHolder));
         if (close > 0 && line[close - 1] == u'#') {
             offsetRow(1);

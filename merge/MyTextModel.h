@@ -130,6 +130,11 @@ public:
 
 private:
     std::int32_t storyLength() const;
+    std::vector<QuorvanePlaceHolder::Ptr> placeHoldersOfLine(std::u16string_view line,
+                                                             std::int64_t base);
+    // The current record's copy that the placeholders found since the last reset share.
+    const plat::Value& currentRecordCopy();
+    void forgetRecordCopy();
     host::UID charStyleNamed(const std::string& name) const;
 
     host::ITextModel* textModel_ = nullptr; // owned by its document
@@ -137,6 +142,8 @@ private:
     plat::Value rows_;
     std::int64_t row_ = 0;
     plat::Value currentRecord_;
+    plat::Value copiedRecord_; // the record currentRecordCopy copied, and its copy
+    plat::Value recordCopy_;
     std::int32_t lineLength_ = 0;
     char16_t endChar_ = 0;
     bool rmvEmptyLines_ = true;

@@ -26,6 +26,9 @@ public:
     const plat::Value& mapping() const { return mapping_; }
     // Keeps a copy, so later changes to the record do not reach the placeholder.
     void setMapping(const plat::Value& mapping);
+    // Binds to a copy the caller took already (as setMapping takes it), which the placeholders
+    // of one record share: a story's fill copies each record once, not once per placeholder.
+    void shareMapping(const plat::Value& copy) { mapping_ = copy; }
 
     // The text between "<<" and ">>" in the mirror; empty when the positions lie outside it.
     std::u16string key(std::u16string_view mirror) const;

@@ -393,14 +393,14 @@ std::string MyPDFDoc::pdfData() {
     return buildPDFData().bytes;
 }
 
-bool MyPDFDoc::writeToFile(const std::string& path) {
+bool MyPDFDoc::writeToFile(const std::string& path, std::string* error) {
     try {
         Output out = buildPDFData();
         // Incomplete bytes would be a file with missing objects: keep the old file instead.
         if (!out.complete || out.bytes.empty()) {
             return false;
         }
-        return plat::writeFileAtomically(path, out.bytes);
+        return plat::writeFileAtomically(path, out.bytes, error);
     } catch (...) {
         detail::showCurrentExceptionAlert();
         return false;

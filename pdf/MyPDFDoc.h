@@ -107,8 +107,9 @@ public:
     // in an alert and the bytes made so far are returned (empty when it came before the header).
     std::string pdfData();
     // Replaces the file at path atomically with the complete bytes. False, and nothing at the
-    // path changed, when there are no complete bytes or the file cannot be written.
-    bool writeToFile(const std::string& path);
+    // path changed, when there are no complete bytes or the file cannot be written; `error`
+    // then says why a write failed, with the system's reason.
+    bool writeToFile(const std::string& path, std::string* error = nullptr);
     // Info, Catalog, then every container reachable from the Catalog in depth-first pre-order,
     // then those reachable only from Info; each once. Throws PDFError without Info or Catalog.
     void rebuildObjectsList();

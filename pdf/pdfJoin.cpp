@@ -257,8 +257,11 @@ PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
         if (several) {
             doc->rebuildPageList(groupSize);
         }
-        if (!doc->writeToFile(outPath)) {
-            throw PDFError("The joined PDF file cannot be written to " + outPath + ".");
+        std::string writeError;
+        if (!doc->writeToFile(outPath, &writeError)) {
+            throw PDFError(writeError.empty()
+                               ? "The joined PDF file cannot be written to " + outPath + "."
+                               : "The joined PDF file cannot be written: " + writeError + ".");
         }
         result.written = true;
     } catch (const std::exception& e) {

@@ -87,11 +87,11 @@ void describe(const Value& v, int depth, bool nested, std::string& out) {
     }
     case Value::Type::kDictionary:
         out += "{\n";
-        for (const auto& [k, e] : v.entries()) {
+        v.forEachEntry([&](const std::string& k, const Value& e) {
             out += indent + quoted(k) + " = ";
             describe(e, depth + 1, true, out);
             out += ";\n";
-        }
+        });
         out += closing + "}";
         return;
     }

@@ -1,5 +1,8 @@
 #include "platform/core/Value.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace plat {
@@ -25,8 +28,68 @@ Value Value::array(ArrayItems items, bool isMutable) {
 
 Value Value::dictionary(DictionaryItems items, bool isMutable) {
     Value v;
-    v.v_ = std::make_shared<DictBox>(DictBox{std::move(items), isMutable});
+    auto box = std::make_shared<DictBox>();
+    box->entries = std::move(items);
+    box->isMutable = isMutable;
+    v.v_ = std::move(box);
     return v;
+}
+
+Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts) {
+    if (keys == nullptr || keys->size() != texts.size()) {
+        throw std::invalid_argument("Value: a text dictionary needs one text per key");
+    }
+    const std::size_t headerBytes = texts.size() * sizeof(std::uint32_t);
+    std::size_t textBytes = 0;
+    for (const std::string_view text : texts) {
+        textBytes += text.size();
+    }
+    if (textBytes > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("Value: the texts of one dictionary pass 4 GB");
+    }
+    auto block = std::make_shared_for_overwrite<char[]>(headerBytes + textBytes);
+    char* ends = block.get();
+    char* out = ends + headerBytes;
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i].empty()) {
+            std::memcpy(out, texts[i].data(), texts[i].size());
+            out += texts[i].size();
+        }
+        end += static_cast<std::uint32_t>(texts[i].size());
+        std::memcpy(ends + i * sizeof end, &end, sizeof end);
+    }
+    Value v;
+    auto box = std::make_shared<DictBox>();
+    box->keys = keys;
+    box->texts = std::move(block);
+    v.v_ = std::move(box);
+    return v;
+}
+
+std::string_view Value::DictBox::textAt(std::size_t index) const {
+    const char* ends = texts.get();
+    std::uint32_t end = 0;
+    std::uint32_t begin = 0;
+    std::memcpy(&end, ends + index * sizeof end, sizeof end);
+    if (index > 0) {
+        std::memcpy(&begin, ends + (index - 1) * sizeof begin, sizeof begin);
+    }
+    const char* bytes = ends + keys->size() * sizeof end;
+    return {bytes + begin, end - begin};
+}
+
+const Value::DictionaryItems& Value::DictBox::expandedEntries() {
+    // Readers on several threads may ask at once; the texts never change meanwhile.
+    std::call_once(expanded, [this] {
+        if (!isCompact()) {
+            return;
+        }
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            entries.emplace_hint(entries.end(), (*keys)[i], Value(textAt(i)));
+        }
+    });
+    return entries;
 }
 
 Value::Type Value::type() const {
@@ -119,7 +182,7 @@ std::size_t Value::size() const {
         return (*a)->items.size();
     }
     if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_)) {
-        return (*d)->entries.size();
+        return (*d)->isCompact() ? (*d)->keys->size() : (*d)->entries.size();
     }
     return 0;
 }
@@ -155,7 +218,13 @@ Value::DictBox& Value::mutableDictionary() {
     if (!(*d)->isMutable) {
         throw std::logic_error("Value: mutation of an immutable dictionary");
     }
-    return **d;
+    DictBox& box = **d;
+    if (box.isCompact()) {
+        box.expandedEntries();
+        box.keys.reset();
+        box.texts.reset();
+    }
+    return box;
 }
 
 void Value::append(Value v) {
@@ -188,23 +257,55 @@ void Value::clear() {
 }
 
 Value Value::get(std::string_view key) const {
+    if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_); d && (*d)->isCompact()) {
+        const std::vector<std::string>& keys = *(*d)->keys;
+        const auto it = std::lower_bound(keys.begin(), keys.end(), key, std::less<>());
+        if (it == keys.end() || *it != key) {
+            return Value();
+        }
+        return Value((*d)->textAt(static_cast<std::size_t>(it - keys.begin())));
+    }
     const DictionaryItems& all = entries();
     auto it = all.find(key);
     return it == all.end() ? Value() : it->second;
 }
 
 bool Value::contains(std::string_view key) const {
+    if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_); d && (*d)->isCompact()) {
+        const std::vector<std::string>& keys = *(*d)->keys;
+        return std::binary_search(keys.begin(), keys.end(), key, std::less<>());
+    }
     return entries().contains(key);
 }
 
 const Value::DictionaryItems& Value::entries() const {
     if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_)) {
-        return (*d)->entries;
+        return (*d)->expandedEntries();
     }
     return kNoEntries;
 }
 
+void Value::forEachEntry(const std::function<void(const std::string&, const Value&)>& visit) const {
+    const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_);
+    if (d == nullptr) {
+        return;
+    }
+    const DictBox& box = **d;
+    if (box.isCompact()) {
+        for (std::size_t i = 0; i < box.keys->size(); ++i) {
+            visit((*box.keys)[i], Value(box.textAt(i)));
+        }
+        return;
+    }
+    for (const auto& [key, item] : box.entries) {
+        visit(key, item);
+    }
+}
+
 std::vector<std::string> Value::keys() const {
+    if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_); d && (*d)->isCompact()) {
+        return *(*d)->keys;
+    }
     std::vector<std::string> out;
     for (const auto& [k, unused] : entries()) {
         out.push_back(k);
@@ -249,6 +350,16 @@ Value Value::deepCopyAt(bool mutableContainers, int depth) const {
         return array(std::move(copy), mutableContainers);
     }
     if (const auto* d = std::get_if<std::shared_ptr<DictBox>>(&v_)) {
+        if ((*d)->isCompact()) {
+            // The texts never change while compact: the copy shares them.
+            auto box = std::make_shared<DictBox>();
+            box->isMutable = mutableContainers;
+            box->keys = (*d)->keys;
+            box->texts = (*d)->texts;
+            Value v;
+            v.v_ = std::move(box);
+            return v;
+        }
         DictionaryItems copy;
         for (const auto& [k, item] : (*d)->entries) {
             copy.emplace(k, item.deepCopyAt(mutableContainers, depth + 1));
@@ -287,11 +398,24 @@ bool Value::equalAt(const Value& other, int depth) const {
         if (*d == e) {
             return true;
         }
-        if ((*d)->entries.size() != e->entries.size()) {
+        if ((*d)->isCompact() && e->isCompact()) {
+            if (*(*d)->keys != *e->keys) {
+                return false;
+            }
+            for (std::size_t i = 0; i < e->keys->size(); ++i) {
+                if ((*d)->textAt(i) != e->textAt(i)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        const DictionaryItems& mine = (*d)->expandedEntries();
+        const DictionaryItems& theirs = e->expandedEntries();
+        if (mine.size() != theirs.size()) {
             return false;
         }
-        auto it = e->entries.begin();
-        for (const auto& [k, item] : (*d)->entries) {
+        auto it = theirs.begin();
+        for (const auto& [k, item] : mine) {
             if (k != it->first || !item.equalAt(it->second, depth + 1)) {
                 return false;
             }

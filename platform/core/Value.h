@@ -4,9 +4,12 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +35,8 @@ public:
     using Data = std::vector<std::uint8_t>;
     using ArrayItems = std::vector<Value>;
     using DictionaryItems = std::map<std::string, Value, std::less<>>;
+    // Names in key order without repeats, shared by many dictionaries of texts.
+    using SharedKeys = std::shared_ptr<const std::vector<std::string>>;
 
     // A point in time, seconds since 1970-01-01 00:00:00 UTC (fractions allowed).
     struct Date {
@@ -56,6 +61,11 @@ public:
     // New containers. Mutable unless said otherwise.
     static Value array(ArrayItems items = {}, bool isMutable = true);
     static Value dictionary(DictionaryItems items = {}, bool isMutable = true);
+    // A mutable dictionary mapping keys[i] to the text texts[i]: the keys are shared, the texts
+    // held in one block, so a table of many such records costs little more than its texts.
+    // Reads see an ordinary dictionary; the first change makes it one. Throws
+    // std::invalid_argument when the counts differ, std::length_error past 4 GB of text.
+    static Value textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts);
     static Value immutableArray(ArrayItems items) { return array(std::move(items), false); }
     static Value immutableDictionary(DictionaryItems items) {
         return dictionary(std::move(items), false);
@@ -102,7 +112,9 @@ public:
     // Dictionary access. Reading a non-dictionary gives nil; writing one throws.
     Value get(std::string_view key) const; // nil when absent
     bool contains(std::string_view key) const;
-    const DictionaryItems& entries() const;  // empty for a non-dictionary
+    const DictionaryItems& entries() const; // empty for a non-dictionary
+    // Every entry in key order; unlike entries(), a text dictionary is not expanded for it.
+    void forEachEntry(const std::function<void(const std::string&, const Value&)>& visit) const;
     std::vector<std::string> keys() const;   // in key order
     void set(std::string_view key, Value v); // a nil value removes the key
     void remove(std::string_view key);
@@ -123,6 +135,16 @@ private:
     struct DictBox {
         DictionaryItems entries;
         bool isMutable = true;
+        // A text dictionary until its first change: `keys` and the block of `texts` (the end
+        // offset of each text as 32 bits, then the bytes) stand for `entries`, which are built
+        // once, on the first call that needs them.
+        SharedKeys keys;
+        std::shared_ptr<const char[]> texts;
+        std::once_flag expanded;
+
+        bool isCompact() const { return keys != nullptr; }
+        std::string_view textAt(std::size_t index) const;
+        const DictionaryItems& expandedEntries();
     };
 
     template <std::integral T>

@@ -1,6 +1,8 @@
 #include "platform/core/fileSystem.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/detail/UniqueFd.h"
+#include "platform/core/detail/sideFiles.h"
 #include "platform/core/rawWrite.h"
 #include "platform/core/unicodeText.h"
 
@@ -11,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <utility>
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@ namespace plat {
 
 namespace {
 
+using detail::fsyncFolderOf;
+using detail::sideName;
 using detail::UniqueFd;
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -45,56 +48,6 @@ FileKind kindOf(mode_t mode) {
         return FileKind::kSymlink;
     }
     return FileKind::kOther;
-}
-
-mode_t currentUmask() {
-    // umask() cannot be read without setting it; /proc tells it without a race.
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:")) {
-            unsigned value = 0;
-            for (char c : line.substr(6)) {
-                if (c >= '0' && c <= '7') {
-                    value = value * 8 + static_cast<unsigned>(c - '0');
-                }
-            }
-            return static_cast<mode_t>(value & 0777);
-        }
-    }
-    return 022;
-}
-
-std::string randomSuffix() {
-    thread_local std::mt19937_64 engine{std::random_device{}()};
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(kChars[engine() % (sizeof(kChars) - 1)]);
-    }
-    return out;
-}
-
-// A name beside path that nothing uses yet, for a temporary or a set-aside item.
-std::string sideName(const std::string& path, const char* tag) {
-    const std::string folder = folderName(path);
-    const std::string prefix = (folder == "/" ? "" : folder) + "/." + baseName(path) + tag;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = prefix + randomSuffix();
-        struct stat st {};
-        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
-            return candidate;
-        }
-    }
-    return prefix + randomSuffix();
-}
-
-void fsyncFolderOf(const std::string& path) {
-    const int fd = ::open(folderName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Creates a new file exclusively, fills it from in or bytes, and leaves it closed at temp.
@@ -328,6 +281,12 @@ std::optional<std::string> readFile(const std::string& path, std::string* error,
         return std::nullopt;
     }
     std::string bytes;
+    // A regular file's size is known: one allocation instead of a copy per doubling. The
+    // limit is still checked as bytes arrive, as the file may grow meanwhile.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     std::array<char, 65536> buffer{};
     while (true) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
@@ -351,38 +310,12 @@ std::optional<std::string> readFile(const std::string& path, std::string* error,
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-    if (path.empty()) {
-        setError(error, "(empty path)", ENOENT);
+    AtomicFileWriter out;
+    if (!out.open(path, error)) {
         return false;
     }
-    mode_t mode = 0666 & ~currentUmask();
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            setError(error, path, EISDIR);
-            return false;
-        }
-        mode = existing.st_mode & 07777;
-    }
-    const std::string temp = sideName(path, ".tmp-");
-    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0) {
-        setError(error, temp, errno);
-        return false;
-    }
-    if (!writeAllToFd(out.get(), bytes) || ::fchmod(out.get(), mode) != 0 ||
-        ::fsync(out.get()) != 0 || ::close(out.release()) != 0) {
-        setError(error, path, errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        setError(error, path, errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    fsyncFolderOf(path);
-    return true;
+    out.write(bytes);
+    return out.commit(error);
 }
 
 bool setModificationTime(const std::string& path, FileTime time, std::string* error) {

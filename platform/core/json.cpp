@@ -90,9 +90,8 @@ Json toJson(const Value& v, int depth) {
     }
     case Value::Type::kDictionary: {
         Json out = Json::object();
-        for (const auto& [k, e] : v.entries()) {
-            out[k] = toJson(e, depth + 1);
-        }
+        v.forEachEntry(
+            [&](const std::string& k, const Value& e) { out[k] = toJson(e, depth + 1); });
         return out;
     }
     }

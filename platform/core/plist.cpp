@@ -2,6 +2,7 @@
 
 #include "platform/core/detail/plistShape.h"
 #include "platform/core/fileSystem.h"
+#include "platform/core/utf.h"
 
 #include <plist/plist.h>
 
@@ -55,10 +56,17 @@ Value fromPlist(plist_t node, bool mutableContainers, int depth, const PlistLimi
         return Value(d);
     }
     case PLIST_STRING: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        CharPtr s(raw);
-        return Value(std::string(s ? s.get() : ""));
+        // The pointer form: plist_get_string_val aborts on a text holding a U+0000.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        std::string value =
+            text != nullptr ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+        // A list's texts are Unicode: bytes that are not UTF-8, or a U+0000, could not be
+        // written back (the binary form cannot hold them) and make no property list.
+        if (!isValidUtf8(value) || value.find('\0') != std::string::npos) {
+            return {};
+        }
+        return Value(std::move(value));
     }
     case PLIST_DATA: {
         char* raw = nullptr;
@@ -100,7 +108,7 @@ Value fromPlist(plist_t node, bool mutableContainers, int depth, const PlistLimi
                 break;
             }
             Value v = fromPlist(item, mutableContainers, depth + 1, limits);
-            if (v.isNil() || !key) {
+            if (v.isNil() || !key || !isValidUtf8(key.get())) {
                 std::free(it);
                 return {};
             }
@@ -157,12 +165,17 @@ PlistPtr toPlist(const Value& value, int depth) {
     }
     case Value::Type::kDictionary: {
         PlistPtr out(plist_new_dict());
-        for (const auto& [key, item] : value.entries()) {
-            PlistPtr p = toPlist(item, depth + 1);
+        bool failed = false;
+        value.forEachEntry([&](const std::string& key, const Value& item) {
+            PlistPtr p = failed ? nullptr : toPlist(item, depth + 1);
             if (!p) {
-                return nullptr;
+                failed = true;
+                return;
             }
             plist_dict_set_item(out.get(), key.c_str(), p.release());
+        });
+        if (failed) {
+            return nullptr;
         }
         return out;
     }

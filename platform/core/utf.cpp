@@ -1,6 +1,7 @@
 #include "platform/core/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -112,6 +113,25 @@ std::string toUtf8(std::u16string_view utf16) {
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, most of any data file, eight bytes at a time.
+        while (bytes.size() - i >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) != 0) {
+                break;
+            }
+            i += sizeof word;
+        }
+        if (i == bytes.size()) {
+            break;
+        }
+        // Two-byte letters (the umlauts of a German address list) without the general decoder.
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const size_t start = i;
         const char32_t c = decodeOne(bytes, i);
         // A decoded U+FFFD is only valid when the input really spelled it (EF BF BD).

@@ -346,6 +346,49 @@ TEST_F(MyTabDataTest, LimitsEndTheLoadWithAnAlert) {
     EXPECT_EQ(driver_->transcript().alerts().size(), 3u);
 }
 
+// The text of all cells is bounded as the cell count is: the same alert, the records before
+// the limit kept; a spreadsheet's rows meet the same limit.
+TEST_F(MyTabDataTest, CellBytesEndTheLoadWithAnAlert) {
+    qv::TabDataLimits limits;
+    limits.maxCellBytes = 10;
+    auto table = MyTabData::create(limits);
+    table->setupWithFile(write("text.csv", "a,b\n1234,5\n678,9\nlong,text\n"), std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].message,
+              "the records hold more than 10 bytes of text");
+    EXPECT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(table->mappingForRow(1).get("a"), plat::Value("678"));
+
+    auto sheet = MyTabData::create(limits);
+    EXPECT_THROW(sheet->setupWithStrings({{"a", "b"}, {"12345", "678901"}}), qv::DataSourceError);
+}
+
+// A long header line without a separator names one column; every record shares that name, so
+// seventy thousand records of it load (each holding its own copy once needed gigabytes).
+TEST_F(MyTabDataTest, AWideNameOverManyLinesLoads) {
+    std::string text(37000, 'k');
+    for (int i = 0; i < 70000; ++i) {
+        text += "\n" + std::to_string(i % 10);
+    }
+    auto table = MyTabData::create();
+    table->setupWithFile(write("wide.txt", text), std::nullopt);
+    EXPECT_TRUE(driver_->transcript().alerts().empty());
+    ASSERT_EQ(table->keys(), Keys{std::string(37000, 'k')});
+    ASSERT_EQ(table->numberOfRows(), 70000);
+    EXPECT_EQ(table->mappingForRow(69999).get(std::string(37000, 'k')), plat::Value("9"));
+    EXPECT_EQ(table->mappingForRow(3).size(), 1u);
+}
+
+// A record changed in place (a workbook's picture path) changes alone.
+TEST_F(MyTabDataTest, ARecordChangesAlone) {
+    auto table = MyTabData::create();
+    table->setupWithFile(write("two.csv", "a,b\n1,2\n3,4\n"), std::nullopt);
+    plat::Value first = table->mappingForRow(0);
+    first.set("b", plat::Value("/tmp/image1.png"));
+    EXPECT_EQ(table->mappingForRow(0), record({{"a", "1"}, {"b", "/tmp/image1.png"}}));
+    EXPECT_EQ(table->mappingForRow(1), record({{"a", "3"}, {"b", "4"}}));
+}
+
 // A file refused before its header is read leaves no columns of the earlier load behind.
 TEST_F(MyTabDataTest, AFileRefusedByTheLimitsLeavesNoColumns) {
     struct Case {

@@ -153,3 +153,56 @@ TEST(Value, SelfContainingContainerIsRefusedNotRecursedForever) {
 }
 
 } // namespace
+
+// A dictionary of texts over shared keys reads as an ordinary dictionary of those texts, and a
+// change to it touches neither the shared keys nor another dictionary made from them.
+TEST(Value, TextDictionaryReadsAsADictionaryAndChangesAlone) {
+    const auto keys = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{"Name", "Ort", "Zeile"});
+    const std::vector<std::string_view> texts = {"M\xC3\xBCller", "", "a long text past SSO size"};
+    plat::Value a = plat::Value::textDictionary(keys, texts);
+    plat::Value b = plat::Value::textDictionary(keys, texts);
+    plat::Value plain = plat::Value::dictionary();
+    plain.set("Name", plat::Value("M\xC3\xBCller"));
+    plain.set("Ort", plat::Value(""));
+    plain.set("Zeile", plat::Value("a long text past SSO size"));
+
+    EXPECT_TRUE(a.isDictionary());
+    EXPECT_TRUE(a.isMutable());
+    EXPECT_EQ(a.size(), 3u);
+    EXPECT_EQ(a.get("Name"), plat::Value("M\xC3\xBCller"));
+    EXPECT_EQ(a.get("Ort"), plat::Value(""));
+    EXPECT_TRUE(a.get("Nam").isNil());
+    EXPECT_TRUE(a.contains("Zeile"));
+    EXPECT_FALSE(a.contains("Zeilen"));
+    EXPECT_EQ(a.keys(), *keys);
+    EXPECT_EQ(a, plain);
+    EXPECT_EQ(plain, a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.entries(), plain.entries());
+    std::vector<std::string> visited;
+    a.forEachEntry([&](const std::string& key, const plat::Value& value) {
+        visited.push_back(key + "=" + value.stringValue().value_or("?"));
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"Name=M\xC3\xBCller",
+                                                 "Ort=", "Zeile=a long text past SSO size"}));
+
+    const plat::Value copy = a.deepCopy(false);
+    a.set("Ort", plat::Value("K\xC3\xB6ln"));
+    a.set("Neu", plat::Value("1"));
+    a.remove("Name");
+    EXPECT_EQ(a.keys(), (std::vector<std::string>{"Neu", "Ort", "Zeile"}));
+    EXPECT_EQ(a.get("Ort"), plat::Value("K\xC3\xB6ln"));
+    EXPECT_EQ(b, plain);
+    EXPECT_EQ(copy, plain);
+    EXPECT_FALSE(copy.isMutable());
+    EXPECT_THROW(plat::Value(copy).set("Ort", plat::Value("x")), std::logic_error);
+    EXPECT_EQ(keys->size(), 3u);
+    EXPECT_NE(a, b);
+    b.clear();
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_TRUE(b.get("Name").isNil());
+
+    EXPECT_THROW(plat::Value::textDictionary(keys, std::vector<std::string_view>{"one"}),
+                 std::invalid_argument);
+}

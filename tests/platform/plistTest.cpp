@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using plat::Value;
@@ -187,3 +190,56 @@ TEST(Plist, XmlDepthLimitCountsOnlyElements) {
 }
 
 } // namespace
+
+namespace {
+
+// A binary list of one object at offset 8, its offset table and trailer.
+std::string oneObjectBinaryList(const std::string& object) {
+    std::string bytes = "bplist00" + object;
+    const auto table = static_cast<char>(bytes.size());
+    bytes.push_back(8);
+    bytes += std::string(6, '\0') + '\x01' + '\x01';
+    bytes += std::string(7, '\0') + '\x01'; // one object
+    bytes += std::string(8, '\0');          // the top object is 0
+    bytes += std::string(7, '\0') + table;
+    return bytes;
+}
+
+} // namespace
+
+// libplist aborts on a text holding U+0000; such a list is refused as no property list.
+TEST(Plist, ABinaryTextWithANulIsRefusedNotFatal) {
+    struct Case {
+        const char* label;
+        std::string object;
+        Value expected;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII text",
+         std::string("\x53"
+                     "a\0b",
+                     4),
+         Value()},
+        {"UTF-16 text", std::string("\x62\0a\0\0", 5), Value()},
+        {"plain ASCII text",
+         "\x53"
+         "abc",
+         Value("abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(plat::readPlist(oneObjectBinaryList(c.object)), c.expected);
+    }
+}
+
+// Texts that the binary form could not hold again make no property list in the XML form either.
+TEST(Plist, XmlTextsThatAreNoUnicodeAreRefused) {
+    const auto list = [](const std::string& body) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+    };
+    EXPECT_EQ(plat::readPlist(list("<key>a</key><string>b</string>")),
+              Value::dictionary({{"a", Value("b")}}));
+    EXPECT_TRUE(plat::readPlist(list("<key>\xC5v</key><integer>0</integer>")).isNil());
+    EXPECT_TRUE(plat::readPlist(list("<key>a</key><string>\xC5v</string>")).isNil());
+    EXPECT_TRUE(plat::readPlist(list("<key>a</key><string>b&#0;c</string>")).isNil());
+}

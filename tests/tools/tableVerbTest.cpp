@@ -45,6 +45,27 @@ TEST(TableVerb, PrintsColumnsRecordsAndMismatch) {
 )");
 }
 
+TEST(TableVerb, CountPrintsOnlyColumnsAndRecordCount) {
+    const auto dir = qvtest::makeTempDir();
+    const auto path = (dir / "data.csv").string();
+    qvtest::writeFile(path, "Name,Ort\n\"a,b\",K\xC3\xB6ln\nc,d\n");
+    const auto done = plat::runProcess(kTool, {"table", path, "--count"});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->exitStatus, 0);
+    EXPECT_EQ(done->standardOutput, R"({
+  "columns": [
+    "Name",
+    "Ort"
+  ],
+  "records": 2
+}
+)");
+    const auto refused = plat::runProcess(kTool, {"table", path, "--count", "--write", "json"});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->exitStatus, 1);
+    EXPECT_TRUE(refused->standardOutput.empty());
+}
+
 TEST(TableVerb, FailsCleanly) {
     const auto dir = qvtest::makeTempDir();
     const std::vector<std::vector<std::string>> cases = {

@@ -2,6 +2,7 @@
 #include "environment.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -69,6 +70,8 @@ std::optional<std::string> usageError(const Verb& verb, std::span<const std::str
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit is an error the verb reports, not a silent death.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(args.empty() ? stderr : stdout);

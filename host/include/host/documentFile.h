@@ -22,8 +22,9 @@ struct DocumentFileLimits {
     UID maxUID = 0x7FFFFFFF; // the highest next UID accepted
 };
 
-// Writes `<path>.tmp`, syncs it and renames it over path. kFileWriteErr when any step fails;
-// an existing file at path is then untouched.
+// Writes through a temporary in path's folder (unnamed where the file system allows it), syncs
+// it and renames it over path. kFileWriteErr when any step fails; an existing file at path is
+// then untouched.
 ErrorCode writeDocumentFile(const IDataBase& db, const std::string& path);
 
 // The JSON text of a database (deterministic: objects in UID order, keys sorted).

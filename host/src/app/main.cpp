@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -37,6 +38,8 @@ void loadPresets(const fs::path& base) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit is an error the verb reports, not a silent death.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"quorvane - the page-layout host: opens, prints and exports documents"};
     cli.set_version_flag("--version", std::string("quorvane ") + QV_VERSION + " (host stand-in)");
     cli.require_subcommand(1);

@@ -170,7 +170,7 @@ ErrorCode PDFExport::Run(std::string& message) {
     AtomicFile out;
     if (!out.Open(file_.path())) {
         closeCopy();
-        message = "Cannot write in the folder of " + file_.path() + ".";
+        message = "Cannot write " + out.error() + ".";
         return kFileWriteErr;
     }
     const auto drawn = unnamedTemporary();
@@ -253,7 +253,7 @@ ErrorCode PDFExport::Run(std::string& message) {
         }
     }
     if (err == kSuccess && !out.Commit()) {
-        message = "The PDF could not be written to " + file_.path() + ".";
+        message = "The PDF could not be written: " + out.error() + ".";
         err = kFileWriteErr;
     }
     closeCopy();

@@ -148,6 +148,44 @@ public:
         return out;
     }
 
+    // True for a text (ASCII or UTF-16) that holds a U+0000: libplist asserts that a text's
+    // length is its C string's, and aborts the process on one.
+    bool isTextWithNul(std::size_t object) const {
+        const auto offset = number(table_ + object * offsetSize_, offsetSize_);
+        if (!offset || *offset >= table_) {
+            return false;
+        }
+        std::size_t at = static_cast<std::size_t>(*offset);
+        const unsigned marker = byteAt(at++);
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) {
+            return false;
+        }
+        std::uint64_t length = marker & 0xF;
+        if (length == 0xF) {
+            const unsigned sizeMarker = byteAt(at++);
+            if ((sizeMarker >> 4) != 0x1 || (sizeMarker & 0xF) > 3) {
+                return false;
+            }
+            const std::size_t width = std::size_t{1} << (sizeMarker & 0xF);
+            const auto n = number(at, width);
+            if (!n) {
+                return false;
+            }
+            length = *n;
+            at += width;
+        }
+        const std::size_t unit = kind == 0x6 ? 2 : 1;
+        const std::size_t end =
+            std::min<std::uint64_t>(table_, at + std::min<std::uint64_t>(length, table_) * unit);
+        for (std::size_t i = at; i + unit <= end; i += unit) {
+            if (byteAt(i) == 0 && (unit == 1 || byteAt(i + 1) == 0)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     unsigned byteAt(std::size_t at) const {
         return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0u;
@@ -191,13 +229,18 @@ bool binaryPlistWithinBounds(std::string_view bytes, std::size_t maxDepth, std::
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
+    bool textWithNul = false;
     auto open = [&](std::size_t object) {
         marks[object] = Mark::kOpen;
+        textWithNul = textWithNul || graph.isTextWithNul(object);
         auto kids = graph.children(object);
         stack.push_back({object, kids ? std::move(*kids) : std::vector<std::size_t>{}, 0});
         depths[object] = kids ? 1 : 0;
     };
     open(graph.top());
+    if (textWithNul) {
+        return false;
+    }
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.children.size()) {
@@ -215,6 +258,9 @@ bool binaryPlistWithinBounds(std::string_view bytes, std::size_t maxDepth, std::
                 return false;
             }
             open(child);
+            if (textWithNul) {
+                return false;
+            }
             continue;
         }
         ++frame.next;

@@ -14,8 +14,9 @@ namespace plat::detail {
 bool xmlPlistWithinDepth(std::string_view bytes, std::size_t maxDepth);
 
 // False when the binary property list's object graph, expanded as libplist expands it, nests
-// deeper than maxDepth containers, makes more than maxNodes nodes or holds a cycle. A table
-// that cannot be read passes (the parser refuses it).
+// deeper than maxDepth containers, makes more than maxNodes nodes, holds a cycle or holds a text
+// with a U+0000 (on which libplist aborts). A table that cannot be read passes (the parser
+// refuses it).
 bool binaryPlistWithinBounds(std::string_view bytes, std::size_t maxDepth, std::size_t maxNodes);
 
 } // namespace plat::detail

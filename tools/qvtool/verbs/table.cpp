@@ -1,7 +1,8 @@
-// qvtool table FILE [--sheet NAME | --reader xml|json] [--write json|strings]
+// qvtool table FILE [--sheet NAME | --reader xml|json] [--write json|strings | --count]
 // qvtool table --pasteboard [--key-value] [--write json|strings]
 // The columns and records a data file (or text on standard input, put on the general
-// pasteboard) gives, as JSON; or the table's own writers' output.
+// pasteboard) gives, as JSON; or the table's own writers' output; or, with --count, only the
+// columns and the number of records, so that a load can be timed beside other readers.
 
 #include "Verb.h"
 #include "dataTable.h"
@@ -26,6 +27,7 @@ struct TableOptions {
     std::optional<std::string> writer;
     bool pasteboard = false;
     bool keyValue = false;
+    bool count = false;
 };
 
 void print(const std::string& text) {
@@ -57,6 +59,8 @@ TableOptions parse(std::span<const std::string> args) {
             options.pasteboard = true;
         } else if (args[i] == "--key-value") {
             options.keyValue = true;
+        } else if (args[i] == "--count") {
+            options.count = true;
         } else if (!options.path && !args[i].starts_with("--")) {
             options.path = args[i];
         } else {
@@ -72,6 +76,9 @@ TableOptions parse(std::span<const std::string> args) {
     }
     if (options.keyValue && !options.pasteboard) {
         throw VerbError{"--key-value goes with --pasteboard"};
+    }
+    if (options.count && options.writer) {
+        throw VerbError{"--count prints no records: it does not go with --write"};
     }
     if (options.sheet && options.reader) {
         throw VerbError{"--sheet is for the table's own load, not --reader"};
@@ -121,6 +128,13 @@ void printTable(const qv::MyTabData& table) {
     print(out.dump(2) + "\n");
 }
 
+void printCount(const qv::MyTabData& table) {
+    nlohmann::ordered_json out;
+    out["columns"] = table.keys();
+    out["records"] = table.numberOfRows();
+    print(out.dump(2) + "\n");
+}
+
 int runTable(std::span<const std::string> args) {
     const TableOptions options = parse(args);
     std::shared_ptr<qv::MyTabData> table;
@@ -136,7 +150,9 @@ int runTable(std::span<const std::string> args) {
                                                              : DataReader::kJson;
         table = loadDataTable(*options.path, options.sheet, reader);
     }
-    if (!options.writer) {
+    if (options.count) {
+        printCount(*table);
+    } else if (!options.writer) {
         printTable(*table);
     } else if (*options.writer == "json") {
         print(table->jsonStr() + "\n");
@@ -150,8 +166,9 @@ int runTable(std::span<const std::string> args) {
 }
 
 const VerbRegistrar kTable{{"table",
-                            "table FILE [--sheet NAME | --reader xml|json] [--write json|strings]  "
-                            "print a data file's columns and records as JSON\n"
+                            "table FILE [--sheet NAME | --reader xml|json] [--write json|strings | "
+                            "--count]  print a data file's columns and records as JSON (--count: "
+                            "the columns and the number of records)\n"
                             "  table --pasteboard [--key-value] [--write json|strings]  the same "
                             "for standard input, put on the general pasteboard",
                             runTable}};
