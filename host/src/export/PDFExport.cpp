@@ -7,6 +7,7 @@
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
 #include "host/ISpread.h"
+#include "view/DrawEventSender.h"
 
 #include <cairo-pdf.h>
 
@@ -122,6 +123,11 @@ ErrorCode PDFExport::Run(std::string& message) {
     send(PDFExportEvent::kStart, 0);
     {
         PDFRenderer renderer(surface.get(), prefs_);
+        // Draw handlers hear of an export only under the test switch; they are told it is one.
+        DrawEventSender drawEvents(copy_, nullptr, DrawOutput::kExport, false);
+        if (testing::faults().exportDrawEvents) {
+            renderer.setDrawEventSink(&drawEvents);
+        }
         for (size_t i = 0; i < pages_.size() && err == kSuccess; ++i) {
             const auto pageNum = static_cast<int32_t>(i);
             send(PDFExportEvent::kPage, pageNum);

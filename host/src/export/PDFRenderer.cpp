@@ -17,6 +17,7 @@
 #include "host/importFiles.h"
 #include "model/model.h"
 #include "text/composer.h"
+#include "view/DrawEventSink.h"
 
 #include <cairo-pdf.h>
 #include <glib.h>
@@ -95,6 +96,9 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
     cairo_translate(cr_, -box.left, -box.top);
     cairo_rectangle(cr_, box.left, box.top, box.Width(), box.Height());
     cairo_clip(cr_);
+    if (sink_ != nullptr) {
+        sink_->beginSpread(cr_, s->GetUID());
+    }
     cairo_translate(cr_, offset_.x, offset_.y);
     const auto& layers = doc->layers();
     // Index 1 is the front layer; the pages layer (index 0) holds no items.
@@ -107,6 +111,10 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
         for (UID item : items->hierarchy()->children()) {
             drawItem(db, item);
         }
+    }
+    if (sink_ != nullptr) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+        sink_->endSpread(cr_, s->GetUID());
     }
     cairo_restore(cr_);
     cairo_show_page(cr_);
@@ -130,6 +138,7 @@ void PDFRenderer::drawItem(const IDataBase* db, UID item) {
         if (const auto* spline = dynamic_cast<const ISplineItem*>(object)) {
             if (!spline->attributes().nonPrinting || prefs_.GetIncludeNonPrinting() != 0) {
                 drawSpline(db, *spline);
+                tellDrawn(e.uid);
             }
         } else if (object->GetClass() == kClass::kGroup && e.depth < kMaxDepth) {
             const auto& members = object->hierarchy()->children();
@@ -389,6 +398,53 @@ PopplerDocument* PDFRenderer::pdf(const ILink& link) {
         g_free(uri);
     }
     return out;
+}
+
+void PDFRenderer::tellDrawn(UID item) {
+    if (sink_ == nullptr) {
+        return;
+    }
+    cairo_save(cr_);
+    // Items are drawn in their spread's coordinates, handlers draw in the pasteboard's; an
+    // anchored frame's drawing has its own.
+    if (inlineDepth_ == 0) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+    }
+    sink_->drewItem(cr_, item);
+    cairo_restore(cr_);
+}
+
+void PDFRenderer::drawSpreadItems(const IDataBase* db, UID spreadUID, PMReal scale,
+                                  PMPoint origin) {
+    const IDocument* doc = db == nullptr ? nullptr : db->document();
+    const auto* s = db == nullptr ? nullptr : db->instantiate<ISpread>(spreadUID);
+    if (doc == nullptr || s == nullptr) {
+        return;
+    }
+    offset_ = s->GetPasteboardOffset();
+    cairo_save(cr_);
+    cairo_scale(cr_, scale, scale);
+    cairo_translate(cr_, -origin.x, -origin.y);
+    if (sink_ != nullptr) {
+        sink_->beginSpread(cr_, spreadUID);
+    }
+    cairo_translate(cr_, offset_.x, offset_.y);
+    const auto& layers = doc->layers();
+    for (size_t i = layers.size(); i-- > 1;) {
+        const auto* layer = db->instantiate<IDocumentLayer>(layers[i]);
+        const ISpreadLayer* items = layer == nullptr ? nullptr : s->QueryLayer(layers[i]);
+        if (items == nullptr || !layerShown(*layer, prefs_.GetLayers())) {
+            continue;
+        }
+        for (UID item : items->hierarchy()->children()) {
+            drawItem(db, item);
+        }
+    }
+    if (sink_ != nullptr) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+        sink_->endSpread(cr_, spreadUID);
+    }
+    cairo_restore(cr_);
 }
 
 } // namespace host::detail

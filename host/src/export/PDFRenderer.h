@@ -19,6 +19,8 @@ class ISplineItem;
 
 namespace host::detail {
 
+class DrawEventSink;
+
 // Draws pages of a document onto a cairo PDF surface, one PDF page per call: spline fills and
 // strokes, placed images and PDF pages, and composed text. Layers that are hidden or not
 // printable and non-printing items are left out as the preferences say. Files placed more
@@ -33,9 +35,15 @@ public:
     // The page (or, with `spread`, the page's whole spread) as the next PDF page, labelled
     // `label`. kInvalidItem when the page is gone.
     ErrorCode drawPage(const IDataBase* db, UID page, bool spread, const std::string& label);
+    // The spread's items onto any kind of surface (a layout view's image), the pasteboard point
+    // `origin` at the surface's top left, at `scale` units per point; no PDF page is made.
+    void drawSpreadItems(const IDataBase* db, UID spread, PMReal scale, PMPoint origin);
+    // Told of each spread and drawn item from now on; null for none. Not owned.
+    void setDrawEventSink(DrawEventSink* sink) { sink_ = sink; }
 
 private:
     void drawItem(const IDataBase* db, UID item);
+    void tellDrawn(UID item);
     void drawSpline(const IDataBase* db, const ISplineItem& spline);
     void drawGraphic(const IDataBase* db, UID content, const ISplineItem& frame);
     void drawText(const IDataBase* db, const ISplineItem& frame);
@@ -52,6 +60,7 @@ private:
     int inlineDepth_ = 0; // frames anchored in frames anchored in text ...
     std::map<std::string, cairo_surface_t*> images_; // null for unreadable files
     std::map<std::string, PopplerDocument*> pdfs_;
+    DrawEventSink* sink_ = nullptr;
 };
 
 } // namespace host::detail

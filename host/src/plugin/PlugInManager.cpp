@@ -2,6 +2,7 @@
 
 #include "host/ActionManager.h"
 #include "host/Application.h"
+#include "host/ExecutionContext.h"
 #include "host/IActionComponent.h"
 #include "host/IStartupShutdownService.h"
 #include "host/PlugInList.h"
@@ -375,6 +376,8 @@ std::vector<std::string> PlugInManager::ShutdownServices() {
 }
 
 void PlugInManager::unload(Loaded& plugIn) {
+    // Handlers left registered would be called in code that is about to go.
+    GetExecutionContext().DropPlugInObjects(plugIn.module.get());
     actions_.RemoveActionsOf(plugIn.resources.pluginID);
     services_.RemoveProvidersOf(plugIn.resources.pluginID);
     plugIns_.remove(plugIn.resources.pluginID);
