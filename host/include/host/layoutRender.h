@@ -19,7 +19,8 @@ class Window;
 ErrorCode renderLayoutView(const Window& window, int32_t pageIndex,
                            const std::filesystem::path& png, std::vector<std::string>* trace);
 
-// The longest side of a rendered image in pixels: far above any screen, and a bound on memory.
-inline constexpr double kMaxRenderPixels = 16384;
+// The longest side of a rendered image in pixels: far above any screen, and a bound on memory
+// (at most 256 MB of pixels).
+inline constexpr double kMaxRenderPixels = 8192;
 
 } // namespace host

@@ -55,8 +55,8 @@ void CairoGraphicsPort::rectangle(PMReal x, PMReal y, PMReal width, PMReal heigh
 void CairoGraphicsPort::fill() {
     for (const Rect& r : path_) {
         if (record_) {
-            recorded_.push_back("rect " + number(r.x) + " " + number(r.y) + " " +
-                                number(r.width) + " " + number(r.height) + " " + colourText());
+            recorded_.push_back("rect " + number(r.x) + " " + number(r.y) + " " + number(r.width) +
+                                " " + number(r.height) + " " + colourText());
         }
         if (cr_ != nullptr) {
             cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
@@ -90,7 +90,8 @@ void CairoGraphicsPort::show(const std::string& text) {
         return;
     }
     detail::LayoutPtr layout = detail::labelLayout(font_, size_, text);
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    const double baseline =
+        static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
     cairo_save(cr_);
     cairo_set_source_rgb(cr_, rgb_[0], rgb_[1], rgb_[2]);
     cairo_move_to(cr_, x_, y_ - baseline);

@@ -42,8 +42,8 @@ ExecutionContext& GetExecutionContext() {
 
 IPMUnknown* CreateObject(ClassID classID, PMIID iid) {
     PlugInManager* plugIns = GetApplication().plugInManager();
-    InterfacePtr<IPMUnknown> boss = plugIns == nullptr ? InterfacePtr<IPMUnknown>()
-                                                       : plugIns->CreateBoss(classID);
+    InterfacePtr<IPMUnknown> boss =
+        plugIns == nullptr ? InterfacePtr<IPMUnknown>() : plugIns->CreateBoss(classID);
     return boss ? boss->QueryInterface(iid) : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "host/IEventDispatcher.h"
 
-#include "host/IShortcutManager.h"
 #include "host/Application.h"
+#include "host/IShortcutManager.h"
 #include "plugin/bossLibrary.h"
 
 #include <algorithm>

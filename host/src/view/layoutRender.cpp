@@ -39,8 +39,9 @@ ErrorCode renderLayoutView(const Window& window, int32_t pageIndex,
         return kOutOfRange;
     }
     const auto* page = db->instantiate<IPage>(pages[static_cast<size_t>(pageIndex)]);
-    const auto* pagesLayer =
-        page == nullptr ? nullptr : db->instantiate<ISpreadLayer>(page->hierarchy()->GetParentUID());
+    const auto* pagesLayer = page == nullptr
+                                 ? nullptr
+                                 : db->instantiate<ISpreadLayer>(page->hierarchy()->GetParentUID());
     if (pagesLayer == nullptr) {
         return kOutOfRange;
     }
