@@ -92,4 +92,16 @@ TEST_F(PaletteHandlersTest, TheHostDropsAPlugInsHandlersBeforeUnloadingIt) {
     EXPECT_EQ(host::GetExecutionContext().QueryInterface(host::kIID::kEventHandler), nullptr);
 }
 
+// The execution context may be asked before the plug-in comes; it takes the add-ins then.
+TEST_F(PaletteHandlersTest, APlugInLoadedLaterAddsItsEventHandler) {
+    manager.UnloadAll();
+    EXPECT_EQ(host::GetExecutionContext().QueryInterface(host::kIID::kEventHandler), nullptr);
+    std::string error;
+    ASSERT_EQ(manager.LoadBundle(QV_UI_BUNDLE, error), host::kSuccess) << error;
+    qv::startEventHandler();
+    EXPECT_EQ(eventHandlers(), 1);
+    qv::stopEventHandler();
+    EXPECT_EQ(eventHandlers(), 0) << "the same handler is found again and removed";
+}
+
 } // namespace

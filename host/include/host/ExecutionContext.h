@@ -6,6 +6,7 @@
 
 namespace host {
 
+class HostBoss;
 class LayoutView;
 
 // The host's execution context: a boss with the plug-ins' add-ins on it (a plug-in's event
@@ -23,9 +24,13 @@ public:
     const LayoutView* GetContextView() const;
     void SetFocusInPanel(bool inPanel) { focusInPanel_ = inPanel; }
 
-    // Forgets the boss and the handlers of the library (before it is unloaded); the next query
-    // makes the boss anew with the plug-ins still loaded.
+    // Forgets the handlers of the library (before it is unloaded), and the boss when one of its
+    // add-ins is the library's; the next query makes the boss anew with the plug-ins still
+    // loaded.
     void DropPlugInObjects(const void* library);
+    // The boss when it is made already (for the loader, which adds a new plug-in's add-ins to
+    // it); null otherwise.
+    HostBoss* madeBoss() const;
     void Reset();
 
 private:

@@ -308,6 +308,15 @@ ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) 
         action.owner = res.pluginID;
         actions_.AddAction(std::move(action));
     }
+    // An execution context made before this plug-in came takes its add-ins now.
+    if (HostBoss* context = GetExecutionContext().madeBoss()) {
+        for (const auto& addIn : res.addIns) {
+            if (addIn.classID == context->GetClass() && !populate(*context, addIn)) {
+                return fail("add-in onto the execution context " + hex(addIn.classID) +
+                            " cannot be made");
+            }
+        }
+    }
     return kSuccess;
 }
 

@@ -26,7 +26,13 @@ void ExecutionContext::DropPlugInObjects(const void* library) {
     if (IEventDispatcher* events = GetApplication().eventDispatcher()) {
         events->RemoveHandlersOf(library);
     }
-    boss_.reset();
+    if (const HostBoss* boss = madeBoss(); boss != nullptr && boss->usesLibrary(library)) {
+        boss_.reset();
+    }
+}
+
+HostBoss* ExecutionContext::madeBoss() const {
+    return static_cast<HostBoss*>(boss_.get());
 }
 
 void ExecutionContext::Reset() {
