@@ -36,6 +36,12 @@ struct Faults {
     int32_t taskState = -1;                 // forced final export task state; -1 leaves it
     bool exportEventsTwoAndThree = false;   // the export also sends events 2 and 3
     bool noExecutionContextSession = false; // GetExecutionContextSession answers null
+    bool noEventDispatcher = false;         // the application has no event dispatcher
+    bool noShortcutContext = false;         // no current shortcut context
+    bool noEventUtils = false;              // no event utility
+    bool noDrawEventDispatcher = false;     // the execution context has no draw dispatcher
+    bool noFontManager = false;             // no font manager
+    bool exportDrawEvents = false;          // exports send draw events (output kind export)
     std::map<ClassID, ErrorCode> failCommand;
     std::set<ClassID> cannotCreateCommand;
     std::set<ClassID> cannotCreateObject; // CreateObject answers null for these classes

@@ -220,10 +220,41 @@ bool Application::sendKeyEvent(const KeyEvent& key) {
             return true;
         }
     }
-    if (Window* w = keyWindow(); w != nullptr && w->sendKey(key)) {
+    // The window may close on the key: keep it for the whole way.
+    std::shared_ptr<Window> window = keyWindow_.lock();
+    if (!window || !window->isVisible()) {
+        window.reset();
+    }
+    if (window && window->performKeyEquivalent(key)) {
         return true;
     }
-    return mainMenu_ && performMenuKeyEquivalent(*mainMenu_, key);
+    if (mainMenu_ && performMenuKeyEquivalent(*mainMenu_, key)) {
+        return true;
+    }
+    return window && window->isVisible() && window->sendEvent(key);
+}
+
+void Application::moveMouseToWindow(Window* window) {
+    std::shared_ptr<Window> from = mouseWindow_.lock();
+    std::shared_ptr<Window> to;
+    if (window != nullptr) {
+        to = std::dynamic_pointer_cast<Window>(window->shared_from_this());
+    }
+    if (from == to) {
+        return;
+    }
+    mouseWindow_ = to;
+    if (from) {
+        from->mouseMoved(std::nullopt);
+    }
+    if (to) {
+        const Size size = to->frame().size;
+        to->mouseMoved(Point{size.width / 2, size.height / 2});
+    }
+}
+
+Window* Application::mouseWindow() const {
+    return mouseWindow_.lock().get();
 }
 
 long Application::addLocalKeyMonitor(KeyMonitor monitor) {
@@ -257,6 +288,8 @@ void Application::resetForTesting() {
     idleLimit_ = 600;
     monitors_.clear();
     modifiers_ = ModifierFlags::kNone;
+    mouseWindow_.reset();
+    cursor_.clear();
 }
 
 } // namespace plat

@@ -69,9 +69,17 @@ public:
     // then sent. True when an item was chosen and fired.
     bool popUpContextMenu(Menu& menu, View* view);
 
-    // A key typed now: the local monitors (in order of installation), then the key window,
-    // then the main menu's key equivalents. True when taken.
+    // A key typed now: the local monitors (in order of installation), the key window's key
+    // equivalents (performKeyEquivalent), the main menu's key equivalents, then the key-down
+    // through the key window's sendEvent to its first responder. True when taken.
     bool sendKeyEvent(const KeyEvent& key);
+    // The mouse moves into the window (at the middle of its frame) or off every window (null):
+    // the windows' tracking rectangles hear it.
+    void moveMouseToWindow(Window* window);
+    Window* mouseWindow() const;
+    // The cursor last set ("arrow"); empty before any.
+    const std::string& currentCursorName() const { return cursor_; }
+    void setCurrentCursorName(std::string name) { cursor_ = std::move(name); }
     long addLocalKeyMonitor(KeyMonitor monitor);
     void removeMonitor(long id);
     // The modifier keys held on the keyboard at this moment (not those of an event).
@@ -102,6 +110,8 @@ private:
     std::vector<std::pair<long, KeyMonitor>> monitors_;
     long nextMonitorId_ = 1;
     ModifierFlags modifiers_ = ModifierFlags::kNone;
+    std::weak_ptr<Window> mouseWindow_;
+    std::string cursor_;
 };
 
 } // namespace plat

@@ -224,6 +224,10 @@ public:
         for (auto& [window, view] : firstResponders_) {
             window->makeFirstResponder(view);
         }
+        // Every object is whole and connected before any of them wakes.
+        for (const auto& object : made_) {
+            object->awakeFromNib();
+        }
         result.ok = true;
         return result;
     }
@@ -338,6 +342,7 @@ private:
     std::shared_ptr<Window> window(const Nib::Node& node) {
         checkAttributes(node, {&kWindowAttributes});
         std::shared_ptr<Window> w = madeWindow(node);
+        made_.push_back(w);
         if (node.kind == "panel") {
             auto p = std::dynamic_pointer_cast<Panel>(w);
             if (!p) {
@@ -401,6 +406,7 @@ private:
             checkAttributes(node, {&kViewAttributes, &allowed->second});
         }
         std::shared_ptr<View> v = make(node, window);
+        made_.push_back(v);
         v->setTag(integer(node, "tag", 0));
         v->setIdentifier(text(node, "identifier"));
         if (auto f = frame(node)) {
@@ -593,6 +599,7 @@ private:
         }
         auto i =
             std::make_shared<MenuItem>(text(node, "title"), std::string(), keyEquivalent(node));
+        made_.push_back(i);
         i->setTag(integer(node, "tag", 0));
         i->setKeyEquivalentModifierMask(modifiers(node));
         i->setEnabled(flag(node, "enabled", true));
@@ -613,6 +620,7 @@ private:
     std::shared_ptr<Menu> menu(const Nib::Node& node) {
         checkAttributes(node, {&kMenuAttributes});
         auto m = std::make_shared<Menu>(text(node, "title"));
+        made_.push_back(m);
         for (const auto& child : node.children) {
             if (child->kind != "item") {
                 throw NibError(where(*child) + " cannot be in a menu");
@@ -627,6 +635,7 @@ private:
     std::map<std::string, std::shared_ptr<UiObject>> outlets_;
     std::vector<std::function<void(NibLoadResult&)>> connections_;
     std::vector<std::pair<Window*, View*>> firstResponders_;
+    std::vector<std::shared_ptr<UiObject>> made_; // in the order made
 };
 
 std::unique_ptr<Nib::Node> convert(const pugi::xml_node& element, size_t depth, size_t& count,

@@ -138,6 +138,12 @@ void addStep(ScriptFileDriver& d, std::string_view line) {
             throw ScriptError("key needs a key");
         }
         d.pressKey(chars, m);
+    } else if (verb == "mouse") {
+        if (rest.empty()) {
+            throw ScriptError("mouse needs a window title or none");
+        }
+        d.moveMouse(rest == "none" ? std::nullopt : std::optional<std::string>(std::string(rest)));
+        rest = {};
     } else if (verb == "modifiers") {
         const ModifierFlags m = modifiers(word(rest));
         needNothingMore();

@@ -21,7 +21,7 @@ struct ScriptLimits {
 //   value <control> <n>          state <control> <n>         select <control> <r,r,...>|none
 //   click <control>              doubleclick <control> <row> key return|escape|tab|<text> [mods]
 //   modifiers <mods>|none        wait <seconds>              open <path>|cancel
-//   save <path>|cancel           menu <item title>|none
+//   save <path>|cancel           menu <item title>|none      mouse <window title>|none
 //
 // A control is a tag (digits) or an identifier; mods are command,shift,option,control. Unlike
 // the strict test driver, once the script is used up it answers like the default driver

@@ -103,6 +103,11 @@ ScriptedDriver& ScriptedDriver::holdModifiers(ModifierFlags modifiers) {
     return *this;
 }
 
+ScriptedDriver& ScriptedDriver::moveMouse(std::optional<std::string> windowTitle) {
+    add(StepKind::kMouse).choice = std::move(windowTitle);
+    return *this;
+}
+
 ScriptedDriver& ScriptedDriver::wait(double seconds) {
     add(StepKind::kWait).seconds = seconds;
     return *this;
@@ -222,6 +227,20 @@ void ScriptedDriver::perform(const Step& step, Window& window) {
     }
     if (step.kind == StepKind::kModifiers) {
         app.setCurrentModifierFlags(step.modifiers);
+        return;
+    }
+    if (step.kind == StepKind::kMouse) {
+        if (!step.choice) {
+            app.moveMouseToWindow(nullptr);
+            return;
+        }
+        for (const auto& w : app.windows()) {
+            if (w->title() == *step.choice) {
+                app.moveMouseToWindow(w.get());
+                return;
+            }
+        }
+        fail("mouse: no window \"" + *step.choice + "\" on screen");
         return;
     }
     if (step.kind == StepKind::kWait) {
@@ -353,6 +372,8 @@ std::string ScriptedDriver::describe(const Step& step) {
         return "modifiers";
     case StepKind::kWait:
         return "wait";
+    case StepKind::kMouse:
+        return "mouse " + (step.choice ? quoted(*step.choice) : std::string("none"));
     }
     return "?";
 }

@@ -66,6 +66,8 @@ public:
     ScriptedDriver& holdModifiers(ModifierFlags modifiers);
     // Lets the clock run for the seconds, firing the due timers of the current mode.
     ScriptedDriver& wait(double seconds);
+    // Moves the mouse into the window with the title (nothing: off every window).
+    ScriptedDriver& moveMouse(std::optional<std::string> windowTitle);
 
     std::size_t pendingSteps() const { return steps_.size(); }
     // Performs the next step when it is a window step; false otherwise (nothing done).
@@ -104,6 +106,7 @@ private:
         kKey,
         kModifiers,
         kWait,
+        kMouse,
     };
     struct Step {
         StepKind kind = StepKind::kAlert;

@@ -13,8 +13,8 @@ public:
     std::string kindName() const override { return "textField"; }
 
     const std::string& stringValue() const { return text_; }
-    // Programmatic: no delegate call, as on the platform.
-    void setStringValue(std::string text) { text_ = std::move(text); }
+    // Programmatic: no delegate call, as on the platform. The caret goes to the end.
+    void setStringValue(std::string text);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool isMultiLine() const { return multiLine_; }
@@ -35,8 +35,29 @@ public:
 
     std::string valueDescription() const override { return text_; }
 
+    // The selection, in bytes of the text: a caret when empty. Clamped to the text, and to
+    // whole characters.
+    struct Range {
+        std::size_t location = 0;
+        std::size_t length = 0;
+    };
+    Range selectedRange() const { return selection_; }
+    void setSelectedRange(Range range);
+    std::string selectedText() const;
+
+    // View: a key typed into the field (editing commands for Return, Escape and Tab; other
+    // keys without Command replace the selection), and the edit actions "selectAll:",
+    // "copy:", "cut:" and "paste:" on the general pasteboard.
+    bool keyDown(const KeyEvent& event) override;
+    bool respondsToAction(std::string_view action) const override;
+    bool tryToPerform(std::string_view action, UiObject& sender) override;
+
 private:
+    // Replaces the selection as typing does; the caret ends after the new text.
+    bool replaceSelection(const std::string& text);
+
     std::string text_;
+    Range selection_;
     std::string placeholder_;
     bool editable_ = true;
     bool multiLine_ = false;

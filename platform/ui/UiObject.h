@@ -16,6 +16,8 @@ public:
 
     // The kind's name as nib files and transcripts write it ("button", "panel", ...).
     virtual std::string kindName() const = 0;
+    // Called once on every object a nib made, after the whole nib is built and connected.
+    virtual void awakeFromNib() {}
 };
 
 } // namespace plat

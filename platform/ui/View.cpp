@@ -71,4 +71,16 @@ View* View::viewWithIdentifier(std::string_view identifier) {
     return nullptr;
 }
 
+bool View::keyDown(const KeyEvent&) {
+    return false;
+}
+
+bool View::respondsToAction(std::string_view) const {
+    return false;
+}
+
+bool View::tryToPerform(std::string_view, UiObject&) {
+    return false;
+}
+
 } // namespace plat

@@ -2,6 +2,9 @@
 
 #include "platform/core/geometry.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/keyEvents.h"
+
+#include <string_view>
 
 #include <memory>
 #include <string>
@@ -45,6 +48,13 @@ public:
     View* viewWithTag(long tag);
     // The first descendant (not this view) with the identifier, depth first.
     View* viewWithIdentifier(std::string_view identifier);
+
+    // As a responder: a key-down sent to it (true when taken), and the standard actions it
+    // answers ("copy:", ...). A plain view takes no key and answers no action.
+    virtual bool keyDown(const KeyEvent& event);
+    virtual bool respondsToAction(std::string_view action) const;
+    // False when the view does not answer the action.
+    virtual bool tryToPerform(std::string_view action, UiObject& sender);
 
 private:
     friend class Window;

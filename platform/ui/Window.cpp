@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace plat {
@@ -23,21 +24,6 @@ void collectButtons(View& view, std::vector<Button*>& out) {
         }
         collectButtons(*v, out);
     }
-}
-
-std::string_view editingCommand(const KeyEvent& key) {
-    if (key.characters == kReturnKey) {
-        return hasModifier(key.modifiers, ModifierFlags::kOption)
-                   ? "insertNewlineIgnoringFieldEditor:"
-                   : "insertNewline:";
-    }
-    if (key.characters == kEscapeKey) {
-        return "cancelOperation:";
-    }
-    if (key.characters == kTabKey) {
-        return "insertTab:";
-    }
-    return {};
 }
 
 } // namespace
@@ -144,7 +130,12 @@ bool Window::performClose() {
 
 bool Window::sendKey(const KeyEvent& key) {
     auto self = weak_from_this().lock();
-    if (key.characters.empty() || !content_) {
+    return performKeyEquivalent(key) || sendEvent(key);
+}
+
+bool Window::performKeyEquivalent(const KeyEvent& key) {
+    auto self = weak_from_this().lock();
+    if (key.type != EventType::kKeyDown || key.characters.empty() || !content_) {
         return false;
     }
     if (key.characters == kReturnKey && !hasModifier(key.modifiers, ModifierFlags::kCommand)) {
@@ -160,18 +151,74 @@ bool Window::sendKey(const KeyEvent& key) {
             return b->performClick();
         }
     }
-    auto* field = dynamic_cast<TextField*>(firstResponder());
-    if (field == nullptr) {
+    return false;
+}
+
+bool Window::sendEvent(const KeyEvent& event) {
+    auto self = weak_from_this().lock();
+    if (event.type != EventType::kKeyDown || event.characters.empty() || !content_) {
         return false;
     }
-    if (auto command = editingCommand(key); !command.empty()) {
-        field->doCommand(command);
-        return true;
+    View* responder = firstResponder();
+    return responder != nullptr && responder->keyDown(event);
+}
+
+long Window::addTrackingRect(const Rect& rect, const std::shared_ptr<Window>& owner, long userData,
+                             bool assumeInside) {
+    const long tag = nextTrackingTag_++;
+    tracking_.push_back({tag, rect, owner, userData, assumeInside});
+    return tag;
+}
+
+void Window::removeTrackingRect(long tag) {
+    std::erase_if(tracking_, [tag](const Tracking& t) { return t.tag == tag; });
+}
+
+void Window::mouseEntered(const MouseEvent&) {}
+
+void Window::mouseExited(const MouseEvent&) {}
+
+void Window::mouseMoved(std::optional<Point> where) {
+    auto self = weak_from_this().lock();
+    // The owners may add or remove rectangles: go by tag over a copy.
+    const std::vector<Tracking> rects = tracking_;
+    for (const Tracking& t : rects) {
+        const bool inside =
+            where && t.rect.size.width > 0 && t.rect.size.height > 0 &&
+            where->x >= t.rect.origin.x && where->x < t.rect.origin.x + t.rect.size.width &&
+            where->y >= t.rect.origin.y && where->y < t.rect.origin.y + t.rect.size.height;
+        auto it = std::find_if(tracking_.begin(), tracking_.end(),
+                               [&t](const Tracking& x) { return x.tag == t.tag; });
+        if (it == tracking_.end() || it->inside == inside) {
+            continue;
+        }
+        it->inside = inside;
+        std::shared_ptr<Window> owner = t.owner.lock();
+        if (!owner) {
+            continue;
+        }
+        const MouseEvent event{t.tag, t.userData};
+        if (inside) {
+            owner->mouseEntered(event);
+        } else {
+            owner->mouseExited(event);
+        }
     }
-    if (hasModifier(key.modifiers, ModifierFlags::kCommand)) {
-        return false;
+}
+
+std::optional<Rect> Window::contentSuperviewBounds() const {
+    if (!content_) {
+        return std::nullopt;
     }
-    return field->typeText(field->stringValue() + key.characters);
+    return Rect{{0, 0}, frame_.size};
+}
+
+bool Window::isButtonHidden(TitleButton button) const {
+    return hiddenButtons_[static_cast<int>(button)];
+}
+
+void Window::setButtonHidden(TitleButton button, bool hidden) {
+    hiddenButtons_[static_cast<int>(button)] = hidden;
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include "platform/ui/keyEvents.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -61,9 +63,32 @@ public:
     // A person's close: asks the delegate's windowShouldClose first.
     bool performClose();
 
-    // A key typed into this window: key equivalents of its buttons (Return the default button),
-    // then the first responder's text editing. True when something took the key.
-    virtual bool sendKey(const KeyEvent& key);
+    // A key typed into this window: performKeyEquivalent, then sendEvent. True when something
+    // took the key.
+    bool sendKey(const KeyEvent& key);
+    // The key-equivalent step: key equivalents of its buttons (Return the default button).
+    virtual bool performKeyEquivalent(const KeyEvent& key);
+    // The event step: a key-down goes to the first responder's keyDown.
+    virtual bool sendEvent(const KeyEvent& event);
+
+    // Tracking rectangles, in the window's own coordinates: the owner hears mouseEntered and
+    // mouseExited as the mouse comes into and leaves the rectangle. The owner is not kept
+    // alive; a rectangle whose owner is gone is skipped. Answers the rectangle's tag.
+    long addTrackingRect(const Rect& rect, const std::shared_ptr<Window>& owner, long userData,
+                         bool assumeInside);
+    void removeTrackingRect(long tag);
+    virtual void mouseEntered(const MouseEvent& event);
+    virtual void mouseExited(const MouseEvent& event);
+    // The application moved the mouse to this point of the window, or out of it (nothing).
+    void mouseMoved(std::optional<Point> where);
+    // The bounds of the view that holds the content view (the window's frame view), at the
+    // origin; nothing without a content view.
+    std::optional<Rect> contentSuperviewBounds() const;
+
+    // The title bar's buttons.
+    enum class TitleButton { kClose, kMiniaturize, kZoom };
+    bool isButtonHidden(TitleButton button) const;
+    void setButtonHidden(TitleButton button, bool hidden);
 
     // The title and the values of the controls that carry a tag or an identifier, in tree
     // order, as a transcript line: "\"Title\" 3=\"Name:\" 5=\"textFrame\" 6=\"1\"".
@@ -83,6 +108,16 @@ private:
     std::weak_ptr<UiObject> firstResponder_;
     bool visible_ = false;
     bool willCloseSent_ = false;
+    struct Tracking {
+        long tag;
+        Rect rect;
+        std::weak_ptr<Window> owner;
+        long userData;
+        bool inside;
+    };
+    std::vector<Tracking> tracking_;
+    long nextTrackingTag_ = 1;
+    bool hiddenButtons_[3] = {false, false, false};
 };
 
 } // namespace plat

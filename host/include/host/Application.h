@@ -3,6 +3,8 @@
 #include "host/ActionManager.h"
 #include "host/DocFileHandler.h"
 #include "host/DocumentCommands.h"
+#include "host/IEventDispatcher.h"
+#include "host/IShortcutManager.h"
 #include "host/PDFExportSettings.h"
 #include "host/PlugInList.h"
 #include "host/PrintStyleList.h"
@@ -78,6 +80,9 @@ public:
     PlugInList& plugInList() { return plugIns_; }
     ServiceRegistry& serviceRegistry() { return services_; }
     ActionManager& actionManager() { return actions_; }
+    // Key events and the shortcuts; null when a fault switch withholds the dispatcher.
+    IEventDispatcher* eventDispatcher();
+    IShortcutManager* shortcutManager() { return &shortcuts_; }
     // The loader whose plug-ins add their components onto host bosses (the selection's); null
     // until the application or a test sets it. Not owned; the loader clears it when it goes.
     PlugInManager* plugInManager() const { return plugInManager_; }
@@ -128,6 +133,8 @@ private:
     PlugInList plugIns_;
     ServiceRegistry services_;
     ActionManager actions_;
+    IEventDispatcher events_;
+    IShortcutManager shortcuts_;
     PDFExportSettings pdfExport_;
     IDataBase* appDB_ = nullptr; // registered; lives for the process
     std::vector<UIDRef> presetRefs_;

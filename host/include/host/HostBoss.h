@@ -37,6 +37,8 @@ public:
     bool addImplementation(PMIID iid, IPMUnknown* component, Destroy destroy,
                            std::shared_ptr<const void> keepAlive = {});
     bool hasInterface(PMIID iid) const;
+    // True when a component of the boss runs code of the library (its keep-alive).
+    bool usesLibrary(const void* library) const;
     long refCountForTesting() const { return refs_.load(); }
 
 private:

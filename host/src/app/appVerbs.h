@@ -53,4 +53,18 @@ std::shared_ptr<plat::ScriptFileDriver> paletteDriver(const PaletteRequest& requ
 int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, std::ostream& out,
                std::ostream& err);
 
+// A document in a window, one page of its layout view drawn to a PNG.
+struct RenderRequest {
+    std::filesystem::path doc;
+    std::filesystem::path output;
+    int page = 1;    // 1-based
+    double zoom = 1; // 1 = 100%
+    bool palette = false;
+    std::vector<std::string> select; // UIDs of page items
+    std::optional<std::string> keys; // typed one by one into the front layout view
+    bool trace = false;
+    std::optional<std::filesystem::path> saveCopy;
+};
+int runRender(const RenderRequest& request, std::ostream& out, std::ostream& err);
+
 } // namespace quorvane

@@ -83,6 +83,25 @@ int main(int argc, char** argv) {
     pal->add_flag("--dump", palette.dump, "print the document's model at the end");
     pal->add_option("--save-copy", palette.saveCopy, "save a copy of the document there");
 
+    quorvane::RenderRequest render;
+    std::string renderSelection;
+    std::string keys;
+    auto* ren = cli.add_subcommand("render", "draw a page of a document's layout view to PNG");
+    ren->add_option("document", render.doc, "the document file")->required();
+    ren->add_option("-o,--output", render.output, "the PNG file to write")->required();
+    ren->add_option("--page", render.page, "page number, from 1")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    ren->add_option("--zoom", render.zoom, "zoom, 1 = 100%")
+        ->capture_default_str()
+        ->check(CLI::Range(0.01, 64.0));
+    ren->add_flag("--palette", render.palette, "show the palette first");
+    ren->add_option("--select", renderSelection,
+                    "UIDs of the page items to select, comma-separated");
+    auto* keysOption = ren->add_option("--keys", keys, "characters typed into the layout view");
+    ren->add_flag("--trace", render.trace, "print what the draw handlers drew");
+    ren->add_option("--save-copy", render.saveCopy, "save a copy of the document there");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -133,6 +152,17 @@ int main(int argc, char** argv) {
         code = quorvane::exportDocument(request, std::cerr);
     } else if (*pal) {
         code = quorvane::runPalette(palette, *driver, std::cout, std::cerr);
+    } else if (*ren) {
+        for (std::size_t start = 0; start < renderSelection.size();) {
+            const std::size_t end =
+                std::min(renderSelection.find(',', start), renderSelection.size());
+            render.select.push_back(renderSelection.substr(start, end - start));
+            start = end + 1;
+        }
+        if (keysOption->count() > 0) {
+            render.keys = keys;
+        }
+        code = quorvane::runRender(render, std::cout, std::cerr);
     }
     for (const std::string& message : plugInManager.ShutdownServices()) {
         std::cerr << "quorvane: " << message << "\n";

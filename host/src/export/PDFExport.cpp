@@ -8,6 +8,7 @@
 #include "host/IDocument.h"
 #include "host/ISpread.h"
 #include "platform/pdf/PlacedPages.h"
+#include "view/DrawEventSender.h"
 
 #include <cairo-pdf.h>
 #include <fcntl.h>
@@ -189,11 +190,16 @@ ErrorCode PDFExport::Run(std::string& message) {
     plat::pdf::PlacedPages placed;
     send(PDFExportEvent::kStart, 0);
     {
-        PDFRenderer renderer(surface.get(), prefs_, placed);
+        PDFRenderer renderer(surface.get(), prefs_, &placed);
         // The page list is taken once and again only after the providers changed something:
         // walking every spread for every page made the export quadratic.
         std::vector<UID> pages;
         std::optional<std::pair<std::uint64_t, std::uint64_t>> seen;
+        // Draw handlers hear of an export only under the test switch; they are told it is one.
+        DrawEventSender drawEvents(copy_, nullptr, DrawOutput::kExport, false);
+        if (testing::faults().exportDrawEvents) {
+            renderer.setDrawEventSink(&drawEvents);
+        }
         for (size_t i = 0; i < pages_.size() && err == kSuccess; ++i) {
             const auto pageNum = static_cast<int32_t>(i);
             send(PDFExportEvent::kPage, pageNum);

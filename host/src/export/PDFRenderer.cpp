@@ -19,6 +19,7 @@
 #include "platform/pdf/PlacedPages.h"
 #include "text/composer.h"
 #include "text/storyLayout.h"
+#include "view/DrawEventSink.h"
 
 #include <cairo-pdf.h>
 #include <glib.h>
@@ -55,7 +56,7 @@ PMRect inflate(const PMRect& r, PMReal by) {
 } // namespace
 
 PDFRenderer::PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs,
-                         plat::pdf::PlacedPages& placed)
+                         plat::pdf::PlacedPages* placed)
     : surface_(surface), prefs_(prefs), cr_(cairo_create(surface)), placed_(placed) {}
 
 PDFRenderer::~PDFRenderer() {
@@ -95,6 +96,9 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
     cairo_translate(cr_, -box.left, -box.top);
     cairo_rectangle(cr_, box.left, box.top, box.Width(), box.Height());
     cairo_clip(cr_);
+    if (sink_ != nullptr) {
+        sink_->beginSpread(cr_, s->GetUID());
+    }
     cairo_translate(cr_, offset_.x, offset_.y);
     const auto& layers = doc->layers();
     // Index 1 is the front layer; the pages layer (index 0) holds no items.
@@ -107,6 +111,10 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
         for (UID item : items->hierarchy()->children()) {
             drawItem(db, item);
         }
+    }
+    if (sink_ != nullptr) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+        sink_->endSpread(cr_, s->GetUID());
     }
     cairo_restore(cr_);
     cairo_show_page(cr_);
@@ -130,6 +138,7 @@ void PDFRenderer::drawItem(const IDataBase* db, UID item) {
         if (const auto* spline = dynamic_cast<const ISplineItem*>(object)) {
             if (!spline->attributes().nonPrinting || prefs_.GetIncludeNonPrinting() != 0) {
                 drawSpline(db, *spline);
+                tellDrawn(e.uid);
             }
         } else if (object->GetClass() == kClass::kGroup && e.depth < kMaxDepth) {
             const auto& members = object->hierarchy()->children();
@@ -253,7 +262,8 @@ void PDFRenderer::drawGraphic(const IDataBase* db, UID contentUID, const ISpline
             cairo_set_source_surface(cr_, img, 0, 0);
             cairo_paint(cr_);
         }
-    } else if (cairo_surface_t* marker = pdfPage(*link, content->GetPDFPage())) {
+    } else if (cairo_surface_t* marker =
+                   placed_ == nullptr ? nullptr : pdfPage(*link, content->GetPDFPage())) {
         // The marker fills the page's place; the page replaces it in the finished file.
         if (native.Width() > 0 && native.Height() > 0) {
             cairo_translate(cr_, native.left, native.top);
@@ -381,8 +391,8 @@ cairo_surface_t* PDFRenderer::pdfPage(const ILink& link, int32_t page) {
     }
     std::string why;
     const auto id = page < 1 ? std::nullopt
-                             : placed_.add(link.GetResourcePath(), link.GetEmbeddedBytes(),
-                                           static_cast<std::size_t>(page), why);
+                             : placed_->add(link.GetResourcePath(), link.GetEmbeddedBytes(),
+                                            static_cast<std::size_t>(page), why);
     if (!id) {
         problem(key + std::string(1, '\0') + std::to_string(page),
                 why.empty() ? link.GetResourcePath() + ": no page " + std::to_string(page) : why);
@@ -409,6 +419,53 @@ void PDFRenderer::problem(const std::string& key, const std::string& message) {
     if (reported_.insert(key).second) {
         problems_.push_back(message);
     }
+}
+
+void PDFRenderer::tellDrawn(UID item) {
+    if (sink_ == nullptr) {
+        return;
+    }
+    cairo_save(cr_);
+    // Items are drawn in their spread's coordinates, handlers draw in the pasteboard's; an
+    // anchored frame's drawing has its own.
+    if (inlineDepth_ == 0) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+    }
+    sink_->drewItem(cr_, item);
+    cairo_restore(cr_);
+}
+
+void PDFRenderer::drawSpreadItems(const IDataBase* db, UID spreadUID, PMReal scale,
+                                  PMPoint origin) {
+    const IDocument* doc = db == nullptr ? nullptr : db->document();
+    const auto* s = db == nullptr ? nullptr : db->instantiate<ISpread>(spreadUID);
+    if (doc == nullptr || s == nullptr) {
+        return;
+    }
+    offset_ = s->GetPasteboardOffset();
+    cairo_save(cr_);
+    cairo_scale(cr_, scale, scale);
+    cairo_translate(cr_, -origin.x, -origin.y);
+    if (sink_ != nullptr) {
+        sink_->beginSpread(cr_, spreadUID);
+    }
+    cairo_translate(cr_, offset_.x, offset_.y);
+    const auto& layers = doc->layers();
+    for (size_t i = layers.size(); i-- > 1;) {
+        const auto* layer = db->instantiate<IDocumentLayer>(layers[i]);
+        const ISpreadLayer* items = layer == nullptr ? nullptr : s->QueryLayer(layers[i]);
+        if (items == nullptr || !layerShown(*layer, prefs_.GetLayers())) {
+            continue;
+        }
+        for (UID item : items->hierarchy()->children()) {
+            drawItem(db, item);
+        }
+    }
+    if (sink_ != nullptr) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+        sink_->endSpread(cr_, spreadUID);
+    }
+    cairo_restore(cr_);
 }
 
 } // namespace host::detail

@@ -24,6 +24,8 @@ class ISplineItem;
 
 namespace host::detail {
 
+class DrawEventSink;
+
 // Draws pages of a document onto a cairo PDF surface, one PDF page per call: spline fills and
 // strokes, placed images, and composed text. A placed PDF page is drawn as a marker image that
 // `placed` later replaces with the page itself. Layers that are hidden or not printable and
@@ -31,8 +33,9 @@ namespace host::detail {
 // once per renderer; what could not be drawn is named in problems().
 class PDFRenderer {
 public:
+    // Without `placed` (a screen image, which no qpdf step follows) placed PDF pages are left out.
     PDFRenderer(cairo_surface_t* surface, const IPDFExportPrefs& prefs,
-                plat::pdf::PlacedPages& placed);
+                plat::pdf::PlacedPages* placed);
     ~PDFRenderer();
     PDFRenderer(const PDFRenderer&) = delete;
     PDFRenderer& operator=(const PDFRenderer&) = delete;
@@ -42,9 +45,15 @@ public:
     ErrorCode drawPage(const IDataBase* db, UID page, bool spread, const std::string& label);
     // One message per link that could not be drawn, naming its file, in the order met.
     const std::vector<std::string>& problems() const { return problems_; }
+    // The spread's items onto any kind of surface (a layout view's image), the pasteboard point
+    // `origin` at the surface's top left, at `scale` units per point; no PDF page is made.
+    void drawSpreadItems(const IDataBase* db, UID spread, PMReal scale, PMPoint origin);
+    // Told of each spread and drawn item from now on; null for none. Not owned.
+    void setDrawEventSink(DrawEventSink* sink) { sink_ = sink; }
 
 private:
     void drawItem(const IDataBase* db, UID item);
+    void tellDrawn(UID item);
     void drawSpline(const IDataBase* db, const ISplineItem& spline);
     void drawGraphic(const IDataBase* db, UID content, const ISplineItem& frame);
     void drawText(const IDataBase* db, const ISplineItem& frame);
@@ -62,11 +71,12 @@ private:
     PMPoint offset_;      // the spread's place on the pasteboard
     int inlineDepth_ = 0; // frames anchored in frames anchored in text ...
     std::map<std::string, cairo_surface_t*> images_; // null for unreadable files
-    plat::pdf::PlacedPages& placed_;
+    plat::pdf::PlacedPages* placed_;                 // not owned; may be null
     std::map<std::uint32_t, cairo_surface_t*> markers_;
     std::map<std::pair<std::string, int32_t>, cairo_surface_t*> pdfPages_; // null when unusable
     std::set<std::string> reported_;
     std::vector<std::string> problems_;
+    DrawEventSink* sink_ = nullptr;
 };
 
 } // namespace host::detail

@@ -2,8 +2,10 @@
 
 #include "export/pdfExportProvider.h"
 #include "faults.h"
+#include "host/ExecutionContext.h"
 #include "host/IDataBase.h"
 #include "host/IDocument.h"
+#include "host/IEventUtils.h"
 #include "host/IImportProvider.h"
 #include "host/ILanguage.h"
 #include "host/ILanguageList.h"
@@ -165,6 +167,10 @@ void Application::invalidateViews(const UIDRef& doc) {
     }
 }
 
+IEventDispatcher* Application::eventDispatcher() {
+    return testing::faults().noEventDispatcher ? nullptr : &events_;
+}
+
 int32_t Application::invalidationCount(const IDataBase* db) const {
     const auto it = invalidations_.find(db);
     return it == invalidations_.end() ? 0 : it->second;
@@ -227,6 +233,12 @@ void Application::reset() {
     pdfExport_.SetCurrentPrefs(IPDFExportPrefs{});
     pdfExport_.SetPageRangePrefs(PDFPageRangePrefs{});
     actions_.Clear();
+    events_.Clear();
+    shortcuts_.Clear();
+    GetExecutionContext().Reset();
+    if (IEventUtils* utils = GetEventUtils()) {
+        utils->SetAnswer(false);
+    }
     services_.Clear();
     registerHostServices();
     synchronousExport_ = false;

@@ -1,5 +1,7 @@
 #include "host/HostBoss.h"
 
+#include <algorithm>
+
 namespace host {
 
 InterfacePtr<IPMUnknown> HostBoss::create(ClassID classID) {
@@ -72,6 +74,12 @@ bool HostBoss::hasInterface(PMIID iid) const {
         }
     }
     return false;
+}
+
+bool HostBoss::usesLibrary(const void* library) const {
+    return library != nullptr &&
+           std::any_of(slots_.begin(), slots_.end(),
+                       [library](const Slot& s) { return s.keepAlive.get() == library; });
 }
 
 } // namespace host

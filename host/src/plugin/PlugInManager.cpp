@@ -2,6 +2,7 @@
 
 #include "host/ActionManager.h"
 #include "host/Application.h"
+#include "host/ExecutionContext.h"
 #include "host/IActionComponent.h"
 #include "host/IStartupShutdownService.h"
 #include "host/PlugInList.h"
@@ -307,6 +308,15 @@ ErrorCode PlugInManager::LoadBundle(const fs::path& bundle, std::string& error) 
         action.owner = res.pluginID;
         actions_.AddAction(std::move(action));
     }
+    // An execution context made before this plug-in came takes its add-ins now.
+    if (HostBoss* context = GetExecutionContext().madeBoss()) {
+        for (const auto& addIn : res.addIns) {
+            if (addIn.classID == context->GetClass() && !populate(*context, addIn)) {
+                return fail("add-in onto the execution context " + hex(addIn.classID) +
+                            " cannot be made");
+            }
+        }
+    }
     return kSuccess;
 }
 
@@ -375,6 +385,8 @@ std::vector<std::string> PlugInManager::ShutdownServices() {
 }
 
 void PlugInManager::unload(Loaded& plugIn) {
+    // Handlers left registered would be called in code that is about to go.
+    GetExecutionContext().DropPlugInObjects(plugIn.module.get());
     actions_.RemoveActionsOf(plugIn.resources.pluginID);
     services_.RemoveProvidersOf(plugIn.resources.pluginID);
     plugIns_.remove(plugIn.resources.pluginID);
