@@ -3,7 +3,9 @@
 #include "palette/pdfRoute.h"
 
 #include "document/dataNode.h"
+#include "document/documents.h"
 #include "document/pageItems.h"
+#include "document/pagesAndSpreads.h"
 #include "document/pdfStyles.h"
 #include "document/productOps.h"
 #include "foundation/dictRecords.h"
@@ -15,6 +17,7 @@
 #include "host/IPDFExportSetupProvider.h"
 #include "host/PDFExportSettings.h"
 #include "host/ServiceRegistry.h"
+#include "host/documentFile.h"
 #include "host/testing/DocBuilder.h"
 #include "host/testing/faults.h"
 #include "host/testing/hostState.h"
@@ -32,6 +35,7 @@
 #include "support/pdfBuilder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -43,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,6 +438,46 @@ TEST_F(PDFRouteTest, RefusalsBeforeAnyExport) {
         EXPECT_EQ(ht::records().exports, 0);
     }
     ht::faults() = {};
+}
+
+TEST_F(PDFRouteTest, ASpreadsPresetWithAMultiPageSpreadIsRefusedFirst) {
+    registerHook();
+    // A template whose one spread holds two pages side by side.
+    const UIDRef built = makeTemplate(1);
+    const std::string file = (dir / "spread.qvdoc").string();
+    ASSERT_EQ(host::writeDocumentFile(*built.GetDataBase(), file), host::kSuccess);
+    builder.reset();
+    nlohmann::json json = nlohmann::json::parse(qvtest::readFile(file));
+    auto& objects = json["objects"];
+    const auto byUID = [&](const nlohmann::json& uid) -> nlohmann::json& {
+        for (auto& object : objects) {
+            if (object["uid"] == uid) {
+                return object;
+            }
+        }
+        throw std::runtime_error("no object " + uid.dump());
+    };
+    const nlohmann::json& root = byUID(json["root"]);
+    nlohmann::json& pagesLayer = byUID(byUID(root["spreads"][0])["children"][0]);
+    nlohmann::json second = byUID(pagesLayer["children"][0]);
+    second["uid"] = json["nextUID"];
+    second["bounds"] = {200.0, 0.0, 400.0, 200.0};
+    json["nextUID"] = json["nextUID"].get<int>() + 1;
+    pagesLayer["children"].push_back(second["uid"]);
+    objects.push_back(second);
+    qvtest::writeFile(file, json.dump());
+    const UIDRef doc = qv::openDoc2(qv::Text(file), false);
+    ASSERT_NE(doc.GetDataBase(), nullptr);
+    ASSERT_EQ(qv::pageCntForSpread(doc, 0), 2);
+
+    plat::Value dict = params(1, 3, 1);
+    driver->expectAlert(plat::AlertButton::kFirst, "pdfSpreadsErr");
+    EXPECT_FALSE(run(doc, dict, {}, "Spreads"));
+    EXPECT_EQ(qvtest::readFile(out), "old") << "nothing is removed before the refusal";
+    EXPECT_EQ(ht::records().exports, 0);
+    EXPECT_TRUE(run(doc, dict, {}, "Pages"));
+    EXPECT_EQ(pages(out), 6);
+    qv::closeDoc2(doc, false);
 }
 
 TEST_F(PDFRouteTest, TheBranchGivesPrintingBackAndOpensOnlyWhatExists) {
