@@ -9,6 +9,7 @@
 #include "document/pdfStyles.h"
 #include "document/productOps.h"
 #include "foundation/dictRecords.h"
+#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "host/Application.h"
 #include "host/CPMUnknown.h"
@@ -47,8 +48,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -265,6 +268,29 @@ TEST_F(PDFRouteTest, OneChunkIsMovedWithItsPageLabels) {
     EXPECT_FALSE(qv::mergePasteboard()->propertyList(qv::kMergeDictionaryType).has_value());
     EXPECT_EQ(stats.chunks, 1);
     EXPECT_EQ(stats.pages, 6);
+}
+
+TEST_F(PDFRouteTest, LogsEachExportAndTheJoin) {
+    registerHook();
+    const UIDRef doc = makeTemplate(1);
+    std::string echoed;
+    qv::setLogEchoSinkForTesting([&](std::string_view s) { echoed += s; });
+    qv::setLogging(true, true);
+    plat::Value dict = params(1, 3, 1);
+    EXPECT_TRUE(run(doc, dict));
+    qv::setLogging(false, false);
+    qv::setLogEchoSinkForTesting(nullptr);
+    char db[32];
+    std::snprintf(db, sizeof db, "%lx", static_cast<unsigned long>(doc.GetDataBase()->handle()));
+    std::vector<std::string> messages;
+    const std::regex line(R"(Quorvane::(.*)\n)");
+    for (auto it = std::sregex_iterator(echoed.begin(), echoed.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        messages.push_back((*it)[1]);
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"exportPDF: db=" + std::string(db) + ", " + chunkPath(0),
+                                        "tastState2: 2", "...done", "mergePDFDocs", "...done"}));
 }
 
 TEST_F(PDFRouteTest, SeveralChunksAreJoinedWithoutPageLabels) {
