@@ -2,8 +2,10 @@
 // benchmark exports, straight with cairo and pango (each page laid out anew, as each record's
 // letter is), no document model in between. The PDF route's benchmarks measure against it too.
 //
-//   bench_floorLetters PAGES OUTPUT.pdf [LOGO.png]
+//   bench_floorLetters PAGES OUTPUT.pdf [LOGO.png] [--bars]
 //
+// With --bars each page also gets the logo again in the photo frame and 95 EAN-13 modules as
+// rectangles in the barcode frame: the pages of the PDF route's benchmark.
 // Exit 0 when the file was written; 2 on bad arguments.
 #include "letterPages.h"
 
@@ -20,7 +22,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_floorLetters PAGES OUTPUT.pdf [LOGO.png]\n");
+    std::fprintf(stderr, "usage: bench_floorLetters PAGES OUTPUT.pdf [LOGO.png] [--bars]\n");
     return 2;
 }
 
@@ -42,9 +44,38 @@ std::string letterUtf8() {
     return out;
 }
 
+// An EAN-13 symbol's modules, alternately bar and space, as a fixed pattern of 95 modules: the
+// drawing work of one code.
+void drawBars(cairo_t* cr) {
+    const double* b = qvbench::kBarcodeFrame;
+    const double module = (b[2] - b[0]) / 95.0;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (int i = 0; i < 95; ++i) {
+        if ((i * 7 + i / 3) % 2 == 0) {
+            cairo_rectangle(cr, b[0] + i * module, b[1], module, b[3] - b[1]);
+        }
+    }
+    cairo_fill(cr);
+}
+
+void drawImage(cairo_t* cr, cairo_surface_t* image, const double* frame) {
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    cairo_save(cr);
+    cairo_translate(cr, frame[0], frame[1]);
+    cairo_scale(cr, (frame[2] - frame[0]) / w, (frame[3] - frame[1]) / h);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool bars = argc > 3 && std::strcmp(argv[argc - 1], "--bars") == 0;
+    if (bars) {
+        --argc;
+    }
     if (argc < 3 || argc > 4) {
         return usage();
     }
@@ -64,14 +95,13 @@ int main(int argc, char** argv) {
     const double* l = qvbench::kLogoFrame;
     for (long page = 0; page < pages; ++page) {
         if (logo != nullptr && cairo_surface_status(logo) == CAIRO_STATUS_SUCCESS) {
-            const int w = cairo_image_surface_get_width(logo);
-            const int h = cairo_image_surface_get_height(logo);
-            cairo_save(cr);
-            cairo_translate(cr, l[0], l[1]);
-            cairo_scale(cr, (l[2] - l[0]) / w, (l[3] - l[1]) / h);
-            cairo_set_source_surface(cr, logo, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            drawImage(cr, logo, l);
+            if (bars) {
+                drawImage(cr, logo, qvbench::kPhotoFrame);
+            }
+        }
+        if (bars) {
+            drawBars(cr);
         }
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, font);

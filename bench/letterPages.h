@@ -9,6 +9,9 @@ constexpr double kPageHeight = 792;
 constexpr double kTextFrame[4] = {72, 144, 540, 720}; // left, top, right, bottom
 constexpr double kLogoFrame[4] = {396, 48, 540, 120};
 constexpr double kFontSize = 11;
+// The PDF route's benchmark adds a photo and an EAN-13 barcode per record.
+constexpr double kPhotoFrame[4] = {420, 160, 540, 310};
+constexpr double kBarcodeFrame[4] = {72, 730, 252, 780};
 
 constexpr const char16_t* kLetterText =
     u"Frau Erika Mustermann\rHauptstraße 12\r12345 Musterstadt\r\r"
