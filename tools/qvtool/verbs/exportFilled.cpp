@@ -9,6 +9,7 @@
 
 #include "Verb.h"
 #include "dataTable.h"
+#include "plugInRun.h"
 
 #include "datasource/MyTabData.h"
 #include "document/dataNode.h"
@@ -24,6 +25,7 @@
 #include "host/PlugInManager.h"
 #include "host/TaskInfo.h"
 #include "merge/mergePasteboard.h"
+#include "palette/pdfRoute.h"
 #include "platform/core/Pasteboard.h"
 
 #include <cstdio>
@@ -42,12 +44,6 @@ namespace fs = std::filesystem;
 // A page range of a few pages per copy stays far below this; it bounds the range text.
 constexpr std::int64_t kMaxPages = 100000;
 
-fs::path programDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : self.parent_path();
-}
-
 const host::PDFExportStyle* findPreset(const std::string& name) {
     const auto* list = host::GetApplication().pdfPresetList();
     if (list == nullptr) {
@@ -62,46 +58,9 @@ const host::PDFExportStyle* findPreset(const std::string& name) {
     return nullptr;
 }
 
-// The document's pages, once per copy: "1,2,1,2,...".
-std::string pageRange(std::int64_t pageCnt, std::int64_t copies) {
-    std::string range;
-    for (std::int64_t c = 0; c < copies; ++c) {
-        for (std::int64_t p = 1; p <= pageCnt; ++p) {
-            if (!range.empty()) {
-                range += ',';
-            }
-            range += std::to_string(p);
-        }
-    }
-    return range;
-}
-
 json nullable(const std::optional<std::int64_t>& value) {
     return value ? json(*value) : json();
 }
-
-// Unloads the plug-ins and clears the merge pasteboard however the verb ends.
-class RunScope {
-public:
-    RunScope()
-        : manager_(host::GetApplication().plugInList(), host::GetApplication().serviceRegistry(),
-                   host::GetApplication().actionManager()) {
-        host::GetApplication().setPlugInManager(&manager_);
-    }
-    ~RunScope() {
-        qv::mergePasteboard()->clearContents();
-        host::GetApplication().pdfExportSettings().SetPageRangePrefs({});
-        manager_.UnloadAll();
-        host::GetApplication().setPlugInManager(nullptr);
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-    host::PlugInManager& manager() { return manager_; }
-
-private:
-    host::PlugInManager manager_;
-};
 
 struct Options {
     std::vector<std::string> positional;
@@ -148,26 +107,16 @@ int runExportFilled(std::span<const std::string> args) {
     const fs::path plugIns = fs::absolute(o.plugIns);
     const auto table = loadDataTable(dataPath, std::nullopt);
     std::error_code ec;
-    fs::current_path(fs::path(dataPath).parent_path(), ec);
-    if (ec) {
-        throw VerbError{"cannot work in the folder of " + dataPath + ": " + ec.message()};
-    }
+    workInFolderOf(dataPath);
 
     host::Application& app = host::GetApplication();
-    std::string error;
-    if (app.loadPDFPresets(
-            programDir().parent_path() / "resources" / "host" / "pdfExportPresets.json", error) !=
-        host::kSuccess) {
-        throw VerbError{"PDF export presets: " + error};
-    }
+    loadHostPDFPresets();
     const host::PDFExportStyle* preset = findPreset(*o.preset);
     if (preset == nullptr) {
         throw VerbError{"no PDF export preset named \"" + *o.preset + "\""};
     }
-    RunScope scope;
-    if (scope.manager().LoadBundle(plugIns / "Quorvane.bundle", error) != host::kSuccess) {
-        throw VerbError{"cannot load the model plug-in: " + error};
-    }
+    PlugInRunScope scope;
+    scope.loadModelPlugIn(plugIns);
     const host::UIDRef doc = qv::openDoc2(docPath, false);
     if (doc.GetDataBase() == nullptr) {
         throw VerbError{"cannot open document " + o.positional[0]};
@@ -215,7 +164,7 @@ int runExportFilled(std::span<const std::string> args) {
         qv::closeDoc2(doc, false);
         throw VerbError{"the PDF export preferences cannot be set"};
     }
-    app.pdfExportSettings().SetPageRangePrefs({1, pageRange(pageCnt, copies)});
+    app.pdfExportSettings().SetPageRangePrefs({1, qv::pageRangeForChunk(pageCnt, copies)});
     host::InterfacePtr<host::IPMUnknown> boss(app.serviceRegistry().QueryServiceProviderByClassID(
         host::kService::kExportProvider, host::kCmd::kPDFExportProvider));
     host::InterfacePtr<host::IPDFExportProvider> provider(boss.get());

@@ -10,6 +10,7 @@
 
 #include "Verb.h"
 #include "dataTable.h"
+#include "plugInRun.h"
 
 #include "datasource/MyTabData.h"
 #include "document/documents.h"
@@ -44,12 +45,6 @@ namespace {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-fs::path programDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : self.parent_path();
-}
-
 // Takes every default, as the command line has nobody to answer, and shows each alert's texts
 // on stderr.
 class StderrDriver : public plat::DefaultDriver {
@@ -63,31 +58,6 @@ protected:
         std::fwrite(line.data(), 1, line.size(), stderr);
         return plat::DefaultDriver::answerAlert(request);
     }
-};
-
-// The plug-ins, the UI bundle and the merge pasteboard as they were, however the verb ends.
-class RunScope {
-public:
-    RunScope()
-        : manager_(host::GetApplication().plugInList(), host::GetApplication().serviceRegistry(),
-                   host::GetApplication().actionManager()),
-          bundle_(qv::gBundle) {
-        host::GetApplication().setPlugInManager(&manager_);
-    }
-    ~RunScope() {
-        qv::mergePasteboard()->clearContents();
-        manager_.UnloadAll();
-        host::GetApplication().setPlugInManager(nullptr);
-        qv::gBundle = bundle_;
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-    host::PlugInManager& manager() { return manager_; }
-
-private:
-    host::PlugInManager manager_;
-    std::shared_ptr<plat::Bundle> bundle_;
 };
 
 struct Options {
@@ -172,25 +142,14 @@ int runPDFRoute(std::span<const std::string> args) {
         throw VerbError{"no bundle resources in " + uiBundle.string()};
     }
     const auto table = loadDataTable(dataPath, std::nullopt);
-    fs::current_path(fs::path(dataPath).parent_path(), ec);
-    if (ec) {
-        throw VerbError{"cannot work in the folder of " + dataPath + ": " + ec.message()};
-    }
+    workInFolderOf(dataPath);
 
-    host::Application& app = host::GetApplication();
-    std::string error;
-    if (app.loadPDFPresets(
-            programDir().parent_path() / "resources" / "host" / "pdfExportPresets.json", error) !=
-        host::kSuccess) {
-        throw VerbError{"PDF export presets: " + error};
-    }
+    loadHostPDFPresets();
     if (qv::getPDFStyle(qv::Text(*o.preset)).GetDataBase() == nullptr) {
         throw VerbError{"no PDF export preset named \"" + *o.preset + "\""};
     }
-    RunScope scope;
-    if (scope.manager().LoadBundle(plugIns / "Quorvane.bundle", error) != host::kSuccess) {
-        throw VerbError{"cannot load the model plug-in: " + error};
-    }
+    PlugInRunScope scope;
+    scope.loadModelPlugIn(plugIns);
     qv::gBundle = plat::Bundle::atPath(uiBundle);
     qv::setupStrings(-1);
     host::UIDRef doc = qv::openDoc2(docPath, false);
