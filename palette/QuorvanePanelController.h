@@ -34,7 +34,6 @@ namespace qv {
 
 class QuorvanePanel;
 struct FrameNumberData;
-struct TextSelection;
 
 // The palette's owner: it loads the nib "Panel", keeps the palette window and its data table,
 // and while the palette is open polls the front document and selection every 0.25 s to keep
@@ -206,9 +205,6 @@ public:
     void setValue(long value) { _value = value; }
 
 private:
-    void insertPlaceholderAtSelection(const TextSelection& selection, const std::string& name,
-                                      bool blank);
-
     // Palette outlets (nib "Panel").
     std::shared_ptr<QuorvanePanel> _panel;
     std::shared_ptr<plat::TableView> _tableView;

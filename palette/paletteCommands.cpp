@@ -21,6 +21,7 @@
 #include "foundation/workspaceUtils.h"
 #include "foundation/xmlRecords.h"
 #include "merge/Rule.h"
+#include "merge/placeholderInsertion.h"
 #include "merge/rules.h"
 #include "palette/QuorvanePanelController.h"
 #include "palette/RulesController.h"
@@ -64,6 +65,17 @@ bool addListedPath(const std::string& path, void* userData) {
         paths.push_back(path);
     }
     return true;
+}
+
+// The host's lines are spline items without content as empty graphic frames are, and would
+// pass for one: a line takes no image and no frame number.
+bool isEmptyGraphicFrame(const host::UIDRef& item) {
+    return isEmptyPictureFrame(item) && !isLineFrame(item);
+}
+
+// isMyFrame without the lines.
+bool isNumberedKind(const host::UIDRef& item) {
+    return isTextFrame(item) || isEmptyGraphicFrame(item) || isOMRFrame(item);
 }
 
 // An action is an entry from the run loop: a platform exception ends it in an alert.
@@ -371,14 +383,14 @@ void QuorvanePanelController::doTableView(plat::UiObject&) {
         if (!name || name->empty()) {
             beep();
         } else {
-            const TextSelection selection = selectedText();
+            TextSelection selection = selectedText();
             if (isValidFrame(selection.frame)) {
-                insertPlaceholderAtSelection(selection, *name, option);
+                insertPlaceholder(selection, *name, option);
             } else {
                 const plat::Value frames = selectedFrames();
                 for (const plat::Value& uid : frames.items()) {
                     const host::UIDRef item = frameWithNumber(uid, _frontDoc);
-                    if (isEmptyPictureFrame(item)) {
+                    if (isEmptyGraphicFrame(item)) {
                         setColNameForFrame(item, *name);
                         if (frameNumberForFrame(item) == 0) {
                             setFrameNumberForFrame(item, 1);
@@ -390,11 +402,6 @@ void QuorvanePanelController::doTableView(plat::UiObject&) {
         }
         makeDocActive(_frontDoc);
     });
-}
-
-void QuorvanePanelController::insertPlaceholderAtSelection(const TextSelection&, const std::string&,
-                                                           bool) {
-    // The placeholder insertion of the merge engine takes this over.
 }
 
 // --- the tools ---
@@ -419,7 +426,7 @@ void QuorvanePanelController::applyFrameNumbers(const plat::Value& frames,
     std::int64_t number = data.start;
     for (const plat::Value& uid : frames.items()) {
         const host::UIDRef item = frameWithNumber(uid, _frontDoc);
-        if (!isMyFrame(item)) {
+        if (!isNumberedKind(item)) {
             continue;
         }
         setFrameNumberForFrame(item, number);

@@ -212,6 +212,9 @@ TEST_F(PaletteCommand, TheToolRequestsAnswerOkOrCancelled) {
         EXPECT_TRUE(copied.has("<frameNum>" + std::to_string(n) + "</frameNum>")) << n;
     }
     EXPECT_FALSE(copied.has("<frameNum>7</frameNum>")) << copied.out;
+    // 10 mm is 28.35 pt: the copies stand 10 mm right and 10 mm below the frame at (56, 140).
+    EXPECT_TRUE(copied.has("bounds=[84.3464584350586,140,")) << copied.out;
+    EXPECT_TRUE(copied.has("bounds=[112.69291687011719,168.34645080566406,")) << copied.out;
 
     const Outcome numbers =
         quorvane({kLetter, "--call", "createNumbers", "--pasteboard", "--script",
@@ -227,7 +230,7 @@ TEST_F(PaletteCommand, TheToolRequestsAnswerOkOrCancelled) {
     ASSERT_EQ(rules.status, 0) << rules.err << rules.out;
     EXPECT_TRUE(rules.has("call rules: ok")) << rules.out;
     EXPECT_TRUE(rules.has("beep")) << rules.out;
-    EXPECT_FALSE(rules.has("a b")) << rules.out;
+    EXPECT_TRUE(rules.has("\"<Quorvane><Rules/></Quorvane>\"")) << "no rule stored";
 }
 
 TEST_F(PaletteCommand, ThePalettesButtonsAndMenuWorkFromTheScript) {
@@ -243,13 +246,18 @@ TEST_F(PaletteCommand, ThePalettesButtonsAndMenuWorkFromTheScript) {
     ASSERT_EQ(clipboard.status, 0) << clipboard.err << clipboard.out;
     EXPECT_TRUE(clipboard.has(R"(rows=["Kunde", "Ort"])")) << clipboard.out;
 
+    const Outcome inserted = quorvane({kLetter, "--data", kAddresses, "--caret", "29:0", "--dump",
+                                       "--script", script("doubleclick columns 5\n")});
+    ASSERT_EQ(inserted.status, 0) << inserted.err << inserted.out;
+    EXPECT_TRUE(inserted.has("<<Ort>>")) << inserted.out;
+
     const fs::path folder = dir / "list";
     fs::create_directories(folder);
     std::ofstream(folder / "b10.pdf") << "x";
     std::ofstream(folder / "b9.pdf") << "x";
     const Outcome listed =
         quorvane({kLetter, "--pasteboard", "--script",
-                  script("click menu\nmenu pathList…\naccessory header ID\nopen " +
+                  script("click menu\nmenu File list…\naccessory header ID\nopen " +
                          folder.string() + "\n")});
     ASSERT_EQ(listed.status, 0) << listed.err << listed.out;
     const std::string f = folder.string();

@@ -3,13 +3,16 @@
 #include "PaletteFixture.h"
 
 #include "document/dataNode.h"
+#include "host/IDataBase.h"
 #include "host/ISelectionManager.h"
+#include "host/ITextModel.h"
 #include "host/pageItemUtils.h"
 #include "merge/Rule.h"
 #include "merge/rules.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/Workspace.h"
 #include "platform/core/standardFolders.h"
+#include "platform/core/utf.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
@@ -250,6 +253,11 @@ TEST_F(PaletteCommands, ChoosingAFileLoadsItAndStoresItForTheMode) {
     choose(csv);
     EXPECT_EQ(qv::dataPathForFrame(item(0)), csv);
     EXPECT_EQ(qv::sheetForFrame(item(0)), "");
+
+    SCOPED_TRACE("without the data-type list every type is accepted");
+    fs::remove(bundleDir / "Resources/MyTabData.xml");
+    choose(csv);
+    EXPECT_TRUE(watch->seen->types.empty());
 }
 
 TEST_F(PaletteCommands, PastedTextLoadsThroughThePrivateFolderOnly) {
@@ -347,7 +355,7 @@ TEST_F(PaletteCommands, ADoubleClickBindsTheSelectedEmptyGraphicFrames) {
     open();
     choose(csv);
     qv::setFrameNumberForFrame(item(2), 3);
-    select({item(1), item(2), item(0)});
+    select({item(1), item(2), item(0), item(3)});
     table().selectRowIndexes({1}, false);
     sPanelController->doTableView(table());
     EXPECT_EQ(qv::colNameForFrame(item(1)), "City");
@@ -356,11 +364,43 @@ TEST_F(PaletteCommands, ADoubleClickBindsTheSelectedEmptyGraphicFrames) {
     EXPECT_EQ(qv::frameNumberForFrame(item(2)), 3);
     EXPECT_EQ(qv::colNameForFrame(item(0)), "") << "the text frame is left alone";
     EXPECT_EQ(qv::frameNumberForFrame(item(0)), 0);
+    EXPECT_EQ(qv::colNameForFrame(item(3)), "") << "a line takes no image";
+    EXPECT_EQ(qv::frameNumberForFrame(item(3)), 0);
 
     const std::size_t beeps = watch->transcript().beepCount();
     table().selectRowIndexes({}, false);
     sPanelController->doTableView(table());
     EXPECT_EQ(watch->transcript().beepCount(), beeps + 1) << "no name";
+}
+
+TEST_F(PaletteCommands, ADoubleClickAtACaretInsertsThePlaceholder) {
+    open();
+    choose(csv);
+    const host::UIDRef story(doc().GetDataBase(), host::storyForFrame(item(0)));
+    const auto text = [&story] {
+        return plat::toUtf8(
+            story.GetDataBase()->instantiate<host::ITextModel>(story.GetUID())->text());
+    };
+    const struct {
+        const char* label;
+        plat::ModifierFlags held;
+        const char* inserted;
+    } cases[] = {
+        {"plain", plat::ModifierFlags::kNone, "<<City>>"},
+        {"Option held", plat::ModifierFlags::kOption, "<<City >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string before = text();
+        ASSERT_EQ(host::activeSelection()->SelectText(story, 5, 5), host::kSuccess);
+        plat::Application::shared().setCurrentModifierFlags(c.held);
+        table().selectRowIndexes({1}, false);
+        sPanelController->doTableView(table());
+        plat::Application::shared().setCurrentModifierFlags(plat::ModifierFlags::kNone);
+        EXPECT_EQ(text(), before.substr(0, 5) + c.inserted + before.substr(5));
+        EXPECT_EQ(qv::frameNumberForFrame(item(0)), 1) << "an unnumbered frame gets 1";
+        EXPECT_EQ(qv::colNameForFrame(item(1)), "") << "no graphic frame is bound";
+    }
 }
 
 TEST_F(PaletteCommands, DeletingTheSettingsAsksAndKeepsTheFramesEntries) {
