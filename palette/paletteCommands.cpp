@@ -101,7 +101,7 @@ long columnTableRowCount(std::size_t columns, std::size_t rules) {
 
 std::optional<std::string> columnTableRow(const std::vector<std::string>& columns,
                                           const std::vector<std::string>& rules, long row) {
-    if (row < 0 || row >= columnTableRowCount(columns.size(), rules.size())) {
+    if (row < 0) {
         return std::nullopt;
     }
     const auto r = static_cast<std::size_t>(row);
@@ -111,7 +111,8 @@ std::optional<std::string> columnTableRow(const std::vector<std::string>& column
     if (r == columns.size()) {
         return std::string("-");
     }
-    return rules[r - columns.size() - 1];
+    const std::size_t rule = r - columns.size() - 1;
+    return rule < rules.size() ? std::optional<std::string>(rules[rule]) : std::nullopt;
 }
 
 std::vector<std::string> collectPathList(const std::vector<std::string>& chosen) {

@@ -11,8 +11,8 @@ namespace qv {
 // Rows of the column table: the columns, then, when there are columns and rules, a separator
 // row and the rules. Rules alone list nothing.
 long columnTableRowCount(std::size_t columns, std::size_t rules);
-// Row r: column r below the column count, "-" at it, the rule r - columns - 1 after it; nil
-// below 0 and past the rows.
+// Row r: column r below the column count, "-" at it (also where no row lists it), the rule
+// r - columns - 1 after it; nil below 0 and past the rules.
 std::optional<std::string> columnTableRow(const std::vector<std::string>& columns,
                                           const std::vector<std::string>& rules, long row);
 

@@ -51,9 +51,10 @@ TEST(ColumnTable, RowsAreColumnsThenASeparatorAndTheRules) {
             rows.push_back(qv::columnTableRow(c.columns, c.rules, r).value_or("<nil>"));
         }
         EXPECT_EQ(rows, c.rows);
+        const long pastTheRules = static_cast<long>(c.columns.size() + 1 + c.rules.size());
         EXPECT_EQ(qv::columnTableRow(c.columns, c.rules, -1), std::nullopt);
-        EXPECT_EQ(qv::columnTableRow(c.columns, c.rules, count), std::nullopt);
-        EXPECT_EQ(qv::columnTableRow(c.columns, c.rules, count + 5), std::nullopt);
+        EXPECT_EQ(qv::columnTableRow(c.columns, c.rules, pastTheRules), std::nullopt);
+        EXPECT_EQ(qv::columnTableRow(c.columns, c.rules, pastTheRules + 5), std::nullopt);
     }
 }
 
@@ -212,7 +213,7 @@ TEST_F(PaletteCommands, TheColumnTableListsColumnsThenTheDocumentsRules) {
     storeRules({});
     table().reloadData();
     EXPECT_EQ(rows(), (Names{"Name", "City"}));
-    EXPECT_EQ(sPanelController->placeHolderForRow(2), std::nullopt);
+    EXPECT_EQ(sPanelController->placeHolderForRow(3), std::nullopt);
 }
 
 TEST_F(PaletteCommands, ChoosingAFileLoadsItAndStoresItForTheMode) {
