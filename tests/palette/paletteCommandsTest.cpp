@@ -404,6 +404,25 @@ TEST_F(PaletteCommands, ADoubleClickAtACaretInsertsThePlaceholder) {
     }
 }
 
+TEST_F(PaletteCommands, TheChosenSheetIsStoredWhereTheModeReadsIt) {
+    open();
+    choose(csv);
+    auto* sheet = dynamic_cast<plat::PopUpButton*>(control("sheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->addItemsWithTitles({"Staff", "Info"});
+    ASSERT_TRUE(sheet->chooseItemAtIndex(sheet->numberOfItems() - 1));
+    EXPECT_EQ(qv::sheetForDoc(doc()), "Info");
+    EXPECT_EQ(rows(), (Names{"Name", "City"})) << "the table read itself again";
+
+    qv::setModeForDoc(doc(), 1);
+    select({item(0)});
+    tick();
+    sheet->addItemsWithTitles({"Staff", "Info"});
+    ASSERT_TRUE(sheet->chooseItemAtIndex(sheet->numberOfItems() - 2));
+    EXPECT_EQ(qv::sheetForFrame(item(0)), "Staff");
+    EXPECT_EQ(qv::sheetForDoc(doc()), "Info") << "document mode's choice stays";
+}
+
 TEST_F(PaletteCommands, DeletingTheSettingsAsksAndKeepsTheFramesEntries) {
     open();
     choose(csv);
