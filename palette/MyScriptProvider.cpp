@@ -4,6 +4,9 @@
 #include "document/documents.h"
 #include "document/selection.h"
 #include "palette/QuorvanePanelController.h"
+#include "palette/RulesController.h"
+#include "palette/frameNumberDialogs.h"
+#include "palette/numberSequence.h"
 #include "palette/runSettings.h"
 #include "platform/core/json.h"
 
@@ -18,6 +21,9 @@ namespace {
 constexpr const char* kSetDataSource = "setDataSource";
 constexpr const char* kSetMode = "setMode";
 constexpr const char* kRunSettings = "runSettings";
+constexpr const char* kCopyFrames = "copyFrames";
+constexpr const char* kCreateNumbers = "createNumbers";
+constexpr const char* kRules = "rules";
 
 // The open palette loads everything again at its next tick.
 void reloadPalette() {
@@ -133,10 +139,50 @@ host::ErrorCode runSettings(const std::vector<std::string>& args, std::string& r
     return host::kSuccess;
 }
 
+host::ErrorCode okOrCancelled(bool ok, std::string& reply) {
+    reply = ok ? "ok" : "cancelled";
+    return host::kSuccess;
+}
+
+// The copy dialog over the front document's selected items.
+host::ErrorCode copyFramesRequest(const std::vector<std::string>& args, std::string& reply) {
+    if (!args.empty()) {
+        return fail(reply, "copyFrames takes no arguments");
+    }
+    host::UIDRef doc = frontDocRef();
+    if (doc.GetDataBase() == nullptr) {
+        return fail(reply, "no document is open");
+    }
+    return okOrCancelled(copyFrames(doc, selectedFrames()), reply);
+}
+
+// The number sequence onto the general pasteboard.
+host::ErrorCode createNumbersRequest(const std::vector<std::string>& args, std::string& reply) {
+    if (!args.empty()) {
+        return fail(reply, "createNumbers takes no arguments");
+    }
+    return okOrCancelled(createNumberSequence(), reply);
+}
+
+// The rules editor of the front document.
+host::ErrorCode rulesRequest(const std::vector<std::string>& args, std::string& reply) {
+    if (!args.empty()) {
+        return fail(reply, "rules takes no arguments");
+    }
+    const host::UIDRef doc = frontDocRef();
+    if (doc.GetDataBase() == nullptr) {
+        return fail(reply, "no document is open");
+    }
+    const bool ok = RulesController::runModal(doc);
+    // The column table lists the rules: the palette reads them again.
+    reloadPalette();
+    return okOrCancelled(ok, reply);
+}
+
 } // namespace
 
 std::vector<std::string> MyScriptProvider::GetRequestNames() const {
-    return {kSetDataSource, kSetMode, kRunSettings};
+    return {kSetDataSource, kSetMode, kRunSettings, kCopyFrames, kCreateNumbers, kRules};
 }
 
 host::ErrorCode MyScriptProvider::HandleRequest(const std::string& name,
@@ -151,6 +197,15 @@ host::ErrorCode MyScriptProvider::HandleRequest(const std::string& name,
         }
         if (name == kRunSettings) {
             return runSettings(args, reply);
+        }
+        if (name == kCopyFrames) {
+            return copyFramesRequest(args, reply);
+        }
+        if (name == kCreateNumbers) {
+            return createNumbersRequest(args, reply);
+        }
+        if (name == kRules) {
+            return rulesRequest(args, reply);
         }
         return host::kInvalidItem;
     } catch (const std::exception& e) {

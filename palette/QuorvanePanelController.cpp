@@ -11,6 +11,7 @@
 #include "merge/Rule.h"
 #include "merge/rules.h"
 #include "palette/QuorvanePanel.h"
+#include "palette/paletteCommands.h"
 #include "palette/paletteHandlers.h"
 #include "platform/core/Timer.h"
 #include "platform/core/geometry.h"
@@ -36,6 +37,15 @@ constexpr const char* kVisibleKey = "visible";
 constexpr const char* kPosKey = "pos";
 constexpr const char* kDefaultPos = "400 400";
 constexpr double kPollInterval = 0.25;
+
+// The document's rules by name, in their stored order.
+std::vector<std::string> ruleNames(const host::UIDRef& doc) {
+    std::vector<std::string> names;
+    for (const auto& rule : rulesForDoc(doc)) {
+        names.push_back(rule ? rule->name() : std::string());
+    }
+    return names;
+}
 
 // A frame's entries are "" when absent; an empty path names no file, so nothing is read.
 QuorvanePanelController::Text fileOrNothing(const std::string& path) {
@@ -108,6 +118,21 @@ QuorvanePanelController::QuorvanePanelController() {
     addAction("doPreviewBtn:", [this](plat::UiObject& sender) { doPreviewBtn(sender); });
     addAction("doPreviewAdvanceBtn:",
               [this](plat::UiObject& sender) { doPreviewAdvanceBtn(sender); });
+    addAction("doChooseBtn:", [this](plat::UiObject& sender) { doChooseBtn(sender); });
+    addAction("doClipboardBtn:", [this](plat::UiObject& sender) { doClipboardBtn(sender); });
+    addAction("doSheetBtn:", [this](plat::UiObject& sender) { doSheetBtn(sender); });
+    addAction("doPathBtn:", [this](plat::UiObject& sender) { doPathBtn(sender); });
+    addAction("doModeBtn:", [this](plat::UiObject& sender) { doModeBtn(sender); });
+    addAction("doPrefs:", [this](plat::UiObject& sender) { doPrefs(sender); });
+    addAction("doMenuBtn:", [this](plat::UiObject& sender) { doMenuBtn(sender); });
+    addAction("doTableView:", [this](plat::UiObject& sender) { doTableView(sender); });
+    addAction("doFrameNumberBtn:", [this](plat::UiObject& sender) { doFrameNumberBtn(sender); });
+    addAction("doDuplicateBtn:", [this](plat::UiObject& sender) { doDuplicateBtn(sender); });
+    addAction("doRulesBtn:", [this](plat::UiObject& sender) { doRulesBtn(sender); });
+    addAction("doPathList:", [this](plat::UiObject& sender) { doPathList(sender); });
+    addAction("doDeleteMetaData:", [this](plat::UiObject& sender) { doDeleteMetaData(sender); });
+    addAction("doAbout:", [this](plat::UiObject& sender) { doAbout(sender); });
+    addAction("doNumbersBtn:", [this](plat::UiObject& sender) { doNumbersBtn(sender); });
 }
 
 QuorvanePanelController::~QuorvanePanelController() {
@@ -144,6 +169,9 @@ void QuorvanePanelController::showOrHide() {
 }
 
 void QuorvanePanelController::awakeFromNib() {
+    if (_loadingAccessory) {
+        return;
+    }
     if (_panel) {
         localizeWindow(*_panel);
     }
@@ -286,28 +314,16 @@ QuorvanePanelController::Text QuorvanePanelController::placeHolderForRow(long ro
     if (row < 0 || !_tabData) {
         return std::nullopt;
     }
-    const long columns = static_cast<long>(_tabData->keys().size());
-    if (row < columns) {
-        return _tabData->keys()[static_cast<std::size_t>(row)];
+    const std::vector<std::string>& columns = _tabData->keys();
+    if (row < static_cast<long>(columns.size())) {
+        return columns[static_cast<std::size_t>(row)];
     }
-    if (row == columns) {
-        return std::string("-");
-    }
-    const RuleList rules = rulesForDoc(_frontDoc);
-    const auto index = static_cast<std::size_t>(row - columns - 1);
-    if (index < rules.size() && rules[index]) {
-        return rules[index]->name();
-    }
-    return std::nullopt;
+    return columnTableRow(columns, ruleNames(_frontDoc), row);
 }
 
 long QuorvanePanelController::numberOfRows(plat::TableView&) {
-    const long columns = _tabData ? static_cast<long>(_tabData->keys().size()) : 0;
-    if (columns == 0) {
-        return 0;
-    }
-    const auto rules = static_cast<long>(rulesForDoc(_frontDoc).size());
-    return rules == 0 ? columns : columns + 1 + rules;
+    const std::size_t columns = _tabData ? _tabData->keys().size() : 0;
+    return columns == 0 ? 0 : columnTableRowCount(columns, rulesForDoc(_frontDoc).size());
 }
 
 std::string QuorvanePanelController::objectValue(plat::TableView&, const plat::TableColumn&,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Button;
@@ -32,6 +33,7 @@ class Window;
 namespace qv {
 
 class QuorvanePanel;
+struct FrameNumberData;
 
 // The palette's owner: it loads the nib "Panel", keeps the palette window and its data table,
 // and while the palette is open polls the front document and selection every 0.25 s to keep
@@ -114,6 +116,59 @@ public:
     bool loadPreviewData();
     void enablePreviewBtns(bool enabled);
 
+    // The commands (paletteCommands.cpp). Each action takes its sender; a platform exception
+    // ends it in an alert.
+    // An open panel of the accepted types at the stored data path (else the document's folder);
+    // the chosen file becomes the data source.
+    void doChooseBtn(plat::UiObject& sender);
+    // The general pasteboard's text, written to the private temporary folder, becomes the data
+    // source; no text, or a write that fails, alerts "invalidDataErr" and loads nothing.
+    void doClipboardBtn(plat::UiObject& sender);
+    // The table re-reads itself with the chosen sheet, which the mode's source stores.
+    void doSheetBtn(plat::UiObject& sender);
+    // Opens the folder (or the file) chosen in the path pop-up, which then shows the file.
+    void doPathBtn(plat::UiObject& sender);
+    // Stores the chosen mode; the next tick loads the document again.
+    void doModeBtn(plat::UiObject& sender);
+    // Shows the preferences file.
+    void doPrefs(plat::UiObject& sender);
+    // The context menu over the sender.
+    void doMenuBtn(plat::UiObject& sender);
+    // The double click: the row's placeholder at a text selection (Option: a blank before
+    // ">>"), else the row's column bound to the selected empty graphic frames.
+    void doTableView(plat::UiObject& sender);
+    // Numbers the selected frames from a start by a step ("FrameNumber").
+    void doFrameNumberBtn(plat::UiObject& sender);
+    // The copy grid of the selected frames ("CopyFrames").
+    void doDuplicateBtn(plat::UiObject& sender);
+    // The rules editor of the front document, then the table shows the rules as stored.
+    void doRulesBtn(plat::UiObject& sender);
+    // The chosen files and folders' entries, sorted, after the typed header, as plain text on
+    // the general pasteboard.
+    void doPathList(plat::UiObject& sender);
+    // After a yes, the document's settings go (the frames' own stay) and the palette reloads.
+    void doDeleteMetaData(plat::UiObject& sender);
+    void doAbout(plat::UiObject& sender);
+    // The number sequence on the general pasteboard ("CreateNumbers").
+    void doNumbersBtn(plat::UiObject& sender);
+    // Loads a data file as the source of the mode; a file without records alerts
+    // "invalidDataErr", and the table and the stored source stay.
+    void setTabDataWithPath(const std::string& path);
+    // A front document and, in text-frame mode, one selected item; else the alert and false.
+    bool validStateForData();
+    // The stored data path of the current mode.
+    Text dataPathForMode() const;
+    // The names of the data-type list's entries; empty (every type) without the list.
+    static std::vector<std::string> fileTypes();
+    // The context menu, built anew and kept; the identifier is not used.
+    std::shared_ptr<plat::Menu> menuWithIdentifier(const std::string& identifier);
+    // Appends an item with the translated title, the action to this controller and the state.
+    void addMenuItem(plat::Menu& menu, const std::string& title, const std::string& action,
+                     long state);
+    // Frame numbers from data's start by its step on the items of the front document (UIDs)
+    // that are frames of the merge, in list order; the others use up no number.
+    void applyFrameNumbers(const plat::Value& frames, const FrameNumberData& data);
+
     // The column table: the columns of the loaded table, then "-" and the document's rules.
     Text placeHolderForRow(long row) const;
     // TableDataSource:
@@ -167,6 +222,8 @@ private:
     std::shared_ptr<plat::View> _pathListView;
     std::weak_ptr<plat::View> _pathListHeader;
     std::shared_ptr<plat::Menu> _menu;
+    // While "PathListView" loads: its awakening is not the palette's.
+    bool _loadingAccessory = false;
 
     // Tracking state.
     host::UIDRef _frontDoc;

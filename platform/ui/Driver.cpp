@@ -33,6 +33,9 @@ std::string describe(const SavePanel& panel) {
     if (!panel.message().empty()) {
         out += " " + quoted(panel.message());
     }
+    if (!panel.prompt().empty()) {
+        out += " prompt " + quoted(panel.prompt());
+    }
     return out;
 }
 

@@ -24,6 +24,9 @@ public:
     void setTitle(std::string title) { title_ = std::move(title); }
     const std::string& message() const { return message_; }
     void setMessage(std::string message) { message_ = std::move(message); }
+    // The confirm button's title; empty leaves the platform's own.
+    const std::string& prompt() const { return prompt_; }
+    void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
     const std::string& directory() const { return directory_; }
     void setDirectory(std::string path) { directory_ = std::move(path); }
     const std::string& nameFieldStringValue() const { return name_; }
@@ -47,6 +50,7 @@ protected:
 private:
     std::string title_;
     std::string message_;
+    std::string prompt_;
     std::string directory_;
     std::string name_;
     std::vector<std::string> types_;

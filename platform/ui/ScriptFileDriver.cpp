@@ -5,8 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace plat {
 
@@ -79,6 +82,28 @@ ModifierFlags modifiers(std::string_view text) {
         }
     }
     return out;
+}
+
+// Tab-separated paths, each made absolute against the working folder as a panel answers.
+std::vector<std::string> panelPaths(std::string_view list) {
+    std::vector<std::string> paths;
+    while (true) {
+        const std::size_t tab = list.find('\t');
+        const std::string_view one = trim(list.substr(0, tab));
+        if (one.empty()) {
+            throw ScriptError("open has an empty path");
+        }
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(std::string(one), ec);
+        if (ec) {
+            throw ScriptError("open cannot make \"" + std::string(one) + "\" absolute");
+        }
+        paths.push_back(path.lexically_normal().string());
+        if (tab == std::string_view::npos) {
+            return paths;
+        }
+        list.remove_prefix(tab + 1);
+    }
 }
 
 void addStep(ScriptFileDriver& d, std::string_view line) {
@@ -158,12 +183,14 @@ void addStep(ScriptFileDriver& d, std::string_view line) {
             throw ScriptError("wait needs seconds, not \"" + std::string(text) + "\"");
         }
         d.wait(seconds);
+    } else if (verb == "accessory") {
+        auto c = control(word(rest));
+        d.fillAccessory(c, std::string(rest));
     } else if (verb == "open") {
         if (rest.empty()) {
             throw ScriptError("open needs a path or cancel");
         }
-        d.expectOpenPanel(rest == "cancel" ? std::vector<std::string>()
-                                           : std::vector<std::string>{std::string(rest)});
+        d.expectOpenPanel(rest == "cancel" ? std::vector<std::string>() : panelPaths(rest));
     } else if (verb == "save") {
         if (rest.empty()) {
             throw ScriptError("save needs a path or cancel");

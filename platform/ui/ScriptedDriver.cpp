@@ -46,6 +46,11 @@ ScriptedDriver& ScriptedDriver::expectOpenPanel(std::vector<std::string> paths) 
     return *this;
 }
 
+ScriptedDriver& ScriptedDriver::fillAccessory(ControlRef control, std::string text) {
+    add(StepKind::kAccessory, std::move(control)).match = std::move(text);
+    return *this;
+}
+
 ScriptedDriver& ScriptedDriver::expectSavePanel(std::optional<std::string> path) {
     add(StepKind::kSavePanel).choice = std::move(path);
     return *this;
@@ -128,6 +133,7 @@ void ScriptedDriver::reportError(const std::string& what) {
 bool ScriptedDriver::isWindowStep(StepKind kind) {
     switch (kind) {
     case StepKind::kAlert:
+    case StepKind::kAccessory:
     case StepKind::kOpenPanel:
     case StepKind::kSavePanel:
     case StepKind::kMenu:
@@ -155,7 +161,28 @@ AlertButton ScriptedDriver::answerAlert(const AlertRequest& request) {
     return step.answer;
 }
 
+void ScriptedDriver::fillAccessoryView(const SavePanel& panel) {
+    while (!steps_.empty() && steps_.front().kind == StepKind::kAccessory) {
+        const Step step = steps_.front();
+        steps_.pop_front();
+        View* accessory = panel.accessoryView();
+        View* found = accessory != nullptr ? step.control->find(*accessory) : nullptr;
+        bool done = false;
+        if (auto* popUp = dynamic_cast<PopUpButton*>(found)) {
+            const long index = popUp->indexOfItemWithTitle(step.match);
+            done = index >= 0 && popUp->chooseItemAtIndex(index);
+        } else if (auto* field = dynamic_cast<TextField*>(found)) {
+            done = field->typeText(step.match);
+        }
+        if (!done) {
+            fail(describe(step) + " could not be done: the panel " + quoted(panel.title()) +
+                 (accessory == nullptr ? " has no accessory view" : " has no such text field"));
+        }
+    }
+}
+
 std::optional<std::string> ScriptedDriver::answerSavePanel(const SavePanel& panel) {
+    fillAccessoryView(panel);
     if (steps_.empty() || steps_.front().kind != StepKind::kSavePanel) {
         fail("unexpected save panel " + quoted(panel.title()));
         return std::nullopt;
@@ -166,6 +193,7 @@ std::optional<std::string> ScriptedDriver::answerSavePanel(const SavePanel& pane
 }
 
 std::optional<std::vector<std::string>> ScriptedDriver::answerOpenPanel(const OpenPanel& panel) {
+    fillAccessoryView(panel);
     if (steps_.empty() || steps_.front().kind != StepKind::kOpenPanel) {
         fail("unexpected open panel " + quoted(panel.title()));
         return std::nullopt;
@@ -346,6 +374,8 @@ std::string ScriptedDriver::describe(const Step& step) {
     switch (step.kind) {
     case StepKind::kAlert:
         return "alert matching " + quoted(step.match);
+    case StepKind::kAccessory:
+        return "accessory" + target + " " + quoted(step.match);
     case StepKind::kOpenPanel:
         return "open panel";
     case StepKind::kSavePanel:

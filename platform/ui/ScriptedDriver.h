@@ -40,6 +40,10 @@ public:
     ScriptedDriver& expectAlert(AlertButton answer, std::string match = {});
     // The next open panel gets these paths; an empty list cancels it.
     ScriptedDriver& expectOpenPanel(std::vector<std::string> paths);
+    // Types the text into a control of the next panel's accessory view before the panel is
+    // answered, as a person fills it before confirming; steps of this kind come right before
+    // their panel's step.
+    ScriptedDriver& fillAccessory(ControlRef control, std::string text);
     // The next save panel gets the path; nothing cancels it.
     ScriptedDriver& expectSavePanel(std::optional<std::string> path);
     // The next context menu: the item with the title, or nothing to dismiss it.
@@ -93,6 +97,7 @@ protected:
 private:
     enum class StepKind {
         kAlert,
+        kAccessory,
         kOpenPanel,
         kSavePanel,
         kMenu,
@@ -124,6 +129,8 @@ private:
     static std::string describe(const Step& step);
     static bool isWindowStep(StepKind kind);
     void perform(const Step& step, Window& window);
+    // The accessory steps at the front, on the panel's accessory view.
+    void fillAccessoryView(const SavePanel& panel);
 
     std::deque<Step> steps_;
     FailureHandler onFailure_;

@@ -201,4 +201,68 @@ TEST_F(PaletteCommand, FailuresSayWhyAndExitOne) {
     }
 }
 
+TEST_F(PaletteCommand, TheToolRequestsAnswerOkOrCancelled) {
+    // Item 29 is the letter's address frame, frame number 1: two columns and one row more.
+    const Outcome copied =
+        quorvane({kLetter, "--select", "29", "--call", "copyFrames", "--dump", "--script",
+                  script("text 3 2\ntext 4 10\ntext 5 1\ntext 6 10\ntext 7 1\nclick 1\n")});
+    ASSERT_EQ(copied.status, 0) << copied.err << copied.out;
+    EXPECT_TRUE(copied.has("call copyFrames: ok")) << copied.out;
+    for (int n = 2; n <= 6; ++n) {
+        EXPECT_TRUE(copied.has("<frameNum>" + std::to_string(n) + "</frameNum>")) << n;
+    }
+    EXPECT_FALSE(copied.has("<frameNum>7</frameNum>")) << copied.out;
+    // 10 mm is 28.35 pt: the copies stand 10 mm right and 10 mm below the frame at (56, 140).
+    EXPECT_TRUE(copied.has("bounds=[84.3464584350586,140,")) << copied.out;
+    EXPECT_TRUE(copied.has("bounds=[112.69291687011719,168.34645080566406,")) << copied.out;
+
+    const Outcome numbers =
+        quorvane({kLetter, "--call", "createNumbers", "--pasteboard", "--script",
+                  script("text 3 8\ntext 4 12\ntext 5 2\ntext 6 3\nclick 1\n")});
+    ASSERT_EQ(numbers.status, 0) << numbers.err << numbers.out;
+    EXPECT_TRUE(numbers.has("call createNumbers: ok")) << numbers.out;
+    EXPECT_TRUE(numbers.out.ends_with("pasteboard:\n008\n010\n012\n")) << numbers.out;
+
+    const Outcome rules =
+        quorvane({kLetter, "--call", "rules", "--dump", "--script",
+                  script("click add\ntext name a b\ntext contentOf Ort\nclick ok\nclick cancel\n"
+                         "click ok\n")});
+    ASSERT_EQ(rules.status, 0) << rules.err << rules.out;
+    EXPECT_TRUE(rules.has("call rules: ok")) << rules.out;
+    EXPECT_TRUE(rules.has("beep")) << rules.out;
+    EXPECT_TRUE(rules.has("\"<Quorvane><Rules/></Quorvane>\"")) << "no rule stored";
+}
+
+TEST_F(PaletteCommand, ThePalettesButtonsAndMenuWorkFromTheScript) {
+    const Outcome chosen =
+        quorvane({kLetter, "--script", script("click choose\nopen " + kAddresses + "\n")});
+    ASSERT_EQ(chosen.status, 0) << chosen.err << chosen.out;
+    EXPECT_TRUE(chosen.has(kSevenColumns)) << chosen.out;
+
+    const fs::path pasted = dir / "pasted.txt";
+    std::ofstream(pasted) << "Kunde;Ort\nAnna;Rom\n";
+    const Outcome clipboard =
+        quorvane({kLetter, "--paste", pasted.string(), "--script", script("click clipboard\n")});
+    ASSERT_EQ(clipboard.status, 0) << clipboard.err << clipboard.out;
+    EXPECT_TRUE(clipboard.has(R"(rows=["Kunde", "Ort"])")) << clipboard.out;
+
+    const Outcome inserted = quorvane({kLetter, "--data", kAddresses, "--caret", "29:0", "--dump",
+                                       "--script", script("doubleclick columns 5\n")});
+    ASSERT_EQ(inserted.status, 0) << inserted.err << inserted.out;
+    EXPECT_TRUE(inserted.has("<<Ort>>")) << inserted.out;
+
+    const fs::path folder = dir / "list";
+    fs::create_directories(folder);
+    std::ofstream(folder / "b10.pdf") << "x";
+    std::ofstream(folder / "b9.pdf") << "x";
+    const Outcome listed =
+        quorvane({kLetter, "--pasteboard", "--script",
+                  script("click menu\nmenu File list…\naccessory header ID\nopen " +
+                         folder.string() + "\n")});
+    ASSERT_EQ(listed.status, 0) << listed.err << listed.out;
+    const std::string f = folder.string();
+    EXPECT_TRUE(listed.out.ends_with("pasteboard:\nID\r" + f + "/b9.pdf\r" + f + "/b10.pdf\n"))
+        << listed.out;
+}
+
 } // namespace

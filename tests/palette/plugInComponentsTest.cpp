@@ -140,7 +140,8 @@ protected:
 
 TEST_F(ScriptProviderTest, RequestsNeedADocumentAndFittingArguments) {
     EXPECT_EQ(provider.GetRequestNames(),
-              (std::vector<std::string>{"setDataSource", "setMode", "runSettings"}));
+              (std::vector<std::string>{"setDataSource", "setMode", "runSettings", "copyFrames",
+                                        "createNumbers", "rules"}));
     EXPECT_EQ(request("unknown", {}), host::kInvalidItem);
     EXPECT_EQ(request("setMode", {"1"}), host::kFailure);
     EXPECT_EQ(reply, "no document is open");

@@ -352,3 +352,46 @@ TEST(ScriptFileDriver, RunsADialogAndThenAnswersLikeTheDefault) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptFileDriver, FillsAPanelsAccessoryAndGivesSeveralAbsolutePaths) {
+    plat::RunLoop::main().resetForTesting();
+    plat::Application::shared().resetForTesting();
+    std::string error;
+    auto driver = plat::ScriptFileDriver::fromText(
+        "accessory header ID\nopen a.txt\t/data/../data/b.txt\naccessory header x\nopen c.txt\n",
+        error);
+    ASSERT_TRUE(driver) << error;
+    std::vector<std::string> failures;
+    driver->setFailureHandler([&failures](const std::string& what) { failures.push_back(what); });
+    plat::ScopedDriver scope(driver);
+
+    auto accessory = std::make_shared<plat::View>();
+    auto header = std::make_shared<plat::TextField>();
+    header->setIdentifier("header");
+    accessory->addSubview(header);
+    plat::OpenPanel panel;
+    panel.setTitle("list");
+    panel.setPrompt("Choose");
+    panel.setAllowsMultipleSelection(true);
+    panel.setAccessoryView(accessory);
+    ASSERT_EQ(panel.runModal(), plat::SavePanel::kOK);
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(panel.paths(), (std::vector<std::string>{cwd + "/a.txt", "/data/b.txt"}));
+    EXPECT_EQ(header->stringValue(), "ID");
+    EXPECT_EQ(driver->transcript().texts(plat::Transcript::Kind::kPanel),
+              (std::vector<std::string>{"open \"list\" prompt \"Choose\" -> \"" + cwd +
+                                        "/a.txt\" \"/data/b.txt\""}));
+
+    plat::OpenPanel bare;
+    EXPECT_EQ(bare.runModal(), plat::SavePanel::kOK) << "the panel is still answered";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("has no accessory view"), std::string::npos) << failures[0];
+
+    std::string bad;
+    EXPECT_EQ(plat::ScriptFileDriver::fromText("open a.txt\t\tb.txt", bad), nullptr);
+    EXPECT_NE(bad.find("line 1: open has an empty path"), std::string::npos) << bad;
+}
+
+} // namespace

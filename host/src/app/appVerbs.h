@@ -36,9 +36,12 @@ struct PaletteRequest {
     std::filesystem::path doc;
     std::optional<std::filesystem::path> data;
     std::optional<std::string> sheet;
-    std::optional<std::string> mode; // "document" or "text-frame"
-    std::vector<std::string> select; // UIDs of page items
-    double wait = 0.5;               // seconds of the virtual clock after each stage
+    std::optional<std::string> mode;            // "document" or "text-frame"
+    std::vector<std::string> select;            // UIDs of page items
+    std::optional<std::filesystem::path> paste; // its text on the general pasteboard first
+    std::optional<std::string> caret;           // "FRAME:INDEX": a caret in the frame's story
+    bool pasteboard = false;                    // the general pasteboard's text printed last
+    double wait = 0.5;                          // seconds of the virtual clock after each stage
     std::optional<std::filesystem::path> script;
     std::vector<std::string> calls; // script-provider requests, e.g. "setMode 1"
     bool close = false;

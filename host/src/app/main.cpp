@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     pal->add_option("--mode", mode, "document or text-frame")
         ->check(CLI::IsMember({"document", "text-frame"}));
     pal->add_option("--select", selection, "UIDs of the page items to select, comma-separated");
+    pal->add_option("--paste", palette.paste, "text file put on the general pasteboard first");
+    pal->add_option("--caret", palette.caret, "FRAME:INDEX, a text caret in that frame's story");
     pal->add_option("--wait", palette.wait, "seconds of the clock after each stage")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 86400.0));
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     pal->add_flag("--close", palette.close, "close the palette by hand at the end");
     pal->add_flag("--dump", palette.dump, "print the document's model at the end");
     pal->add_option("--save-copy", palette.saveCopy, "save a copy of the document there");
+    pal->add_flag("--pasteboard", palette.pasteboard, "print the general pasteboard's text last");
 
     quorvane::RenderRequest render;
     std::string renderSelection;

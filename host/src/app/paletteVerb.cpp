@@ -13,7 +13,10 @@
 #include "host/ServiceRegistry.h"
 #include "host/Window.h"
 #include "host/documentDump.h"
+#include "host/pageItemUtils.h"
+#include "platform/core/Pasteboard.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/fileSystem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptFileDriver.h"
 #include "platform/ui/Window.h"
@@ -135,6 +138,55 @@ bool select(const host::UIDRef& doc, const std::vector<std::string>& uids, std::
     return true;
 }
 
+// A pasted text larger than this is not what a palette test means.
+constexpr std::uint64_t kMaxPasteBytes = std::uint64_t{64} << 20;
+
+bool paste(const std::filesystem::path& file, std::ostream& err) {
+    std::string why;
+    const auto text = plat::readFile(file.string(), &why, kMaxPasteBytes);
+    if (!text) {
+        err << "quorvane: --paste: " << file.string() << ": " << why << "\n";
+        return false;
+    }
+    auto board = plat::Pasteboard::general();
+    board->clearContents();
+    board->setString(*text);
+    return true;
+}
+
+template <class Number>
+bool number(std::string_view text, Number& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// "FRAME:INDEX": a caret at the index of the text frame's story.
+bool caret(const host::UIDRef& doc, const std::string& where, std::ostream& err) {
+    const std::size_t colon = where.find(':');
+    host::UID frame = 0;
+    std::int32_t index = 0;
+    if (colon == std::string::npos || !number(std::string_view(where).substr(0, colon), frame) ||
+        !number(std::string_view(where).substr(colon + 1), index) || index < 0) {
+        err << "quorvane: --caret takes FRAME:INDEX, not \"" << where << "\"\n";
+        return false;
+    }
+    const host::UID story = frame == 0 || doc.GetDataBase()->instantiate(frame) == nullptr
+                                ? host::kInvalidUID
+                                : host::storyForFrame(host::UIDRef(doc.GetDataBase(), frame));
+    if (story == host::kInvalidUID) {
+        err << "quorvane: --caret: no text frame with UID " << frame << "\n";
+        return false;
+    }
+    std::vector<host::Window*> windows = host::GetApplication().windowsOf(doc);
+    if (windows.empty() ||
+        windows.front()->selection().SelectText(host::UIDRef(doc.GetDataBase(), story), index,
+                                                index) != host::kSuccess) {
+        err << "quorvane: --caret: the story cannot take a caret\n";
+        return false;
+    }
+    return true;
+}
+
 // The window steps of the script, acted out on the front window until one is not a window
 // step; whatever is left over is reported by verifyDone.
 void playScript(plat::ScriptFileDriver& driver) {
@@ -167,6 +219,9 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
         err << "quorvane: no UI plug-in is loaded (QuorvaneUI.bundle in the plug-ins folder)\n";
         return kExitFailure;
     }
+    if (request.paste && !paste(*request.paste, err)) {
+        return kExitFailure;
+    }
     host::UIDRef doc;
     const host::ErrorCode opened = app.documentCommands().Open(
         doc, host::IDFile(std::filesystem::absolute(request.doc).lexically_normal().string()),
@@ -180,6 +235,9 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
         return kExitFailure;
     }
     if (!request.select.empty() && !select(doc, request.select, err)) {
+        return kExitFailure;
+    }
+    if (request.caret && !caret(doc, *request.caret, err)) {
         return kExitFailure;
     }
     if (request.data) {
@@ -240,6 +298,10 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
     }
     if (request.dump) {
         out << host::dump(doc.GetDataBase());
+    }
+    if (request.pasteboard) {
+        const std::string text = plat::Pasteboard::general()->string().value_or("");
+        out << "pasteboard:\n" << text << (text.empty() || text.back() == '\n' ? "" : "\n");
     }
     return ok ? kExitOK : kExitFailure;
 }
