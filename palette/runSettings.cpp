@@ -2,7 +2,7 @@
 
 #include "document/dataNode.h"
 #include "document/documents.h"
-#include "document/enumerations.h"
+#include "document/pdfStyles.h"
 #include "document/productOps.h"
 #include "foundation/alerts.h"
 #include "foundation/dialogControls.h"
@@ -13,7 +13,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace qv {
@@ -65,29 +64,6 @@ plat::Control* controlOf(plat::Window* window, long tag) {
 
 // The host's PDF export presets in the order the preset pop-ups show them: case-insensitively
 // sorted, equal names in the host's list order.
-bool collectPresetName(const Text& name, void* context) {
-    if (name) {
-        static_cast<std::vector<std::string>*>(context)->push_back(*name);
-    }
-    return true;
-}
-
-std::vector<std::string> presetNames() {
-    std::vector<std::string> names;
-    EnumPDFStyles(collectPresetName, &names);
-    const auto folded = [](const std::string& text) {
-        std::string out = text;
-        for (char& c : out) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return out;
-    };
-    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return folded(a) < folded(b);
-    });
-    return names;
-}
-
 void appendAndSelect(plat::Window* window, long tag, const std::vector<std::string>& titles,
                      const Text& name) {
     auto* popup = dynamic_cast<plat::PopUpButton*>(getControl(window, tag));
@@ -292,7 +268,7 @@ unsigned char okActionDataDialog(plat::Control*, plat::Window* window, void* use
 }
 
 void setupPDFStyles(plat::Window* window, long tag, const Text& name) {
-    appendAndSelect(window, tag, presetNames(), name);
+    appendAndSelect(window, tag, pdfStyles({}), name);
 }
 
 void setupBackground(plat::Window* window, long tag, const std::vector<std::string>& titles,
