@@ -108,6 +108,7 @@ QuorvanePanelController::QuorvanePanelController() {
     addAction("doPreviewBtn:", [this](plat::UiObject& sender) { doPreviewBtn(sender); });
     addAction("doPreviewAdvanceBtn:",
               [this](plat::UiObject& sender) { doPreviewAdvanceBtn(sender); });
+    addAction("doActionBtn:", [this](plat::UiObject& sender) { doActionBtn(sender); });
 }
 
 QuorvanePanelController::~QuorvanePanelController() {

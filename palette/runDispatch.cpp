@@ -3,8 +3,6 @@
 
 #include "document/dataNode.h"
 #include "document/documents.h"
-#include "document/enumerations.h"
-#include "document/productOps.h"
 #include "document/selection.h"
 #include "foundation/alerts.h"
 #include "foundation/pathUtils.h"
@@ -33,6 +31,14 @@ std::string joined(const std::vector<std::string>& names, const std::string& sep
         text += names[i];
     }
     return text;
+}
+
+std::vector<std::string> textsOf(const plat::Value& array) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        texts.push_back(array.at(i).stringValue().value_or(""));
+    }
+    return texts;
 }
 
 } // namespace
@@ -149,7 +155,13 @@ void QuorvanePanelController::doPersonalize(ActionData* data) {
     createDir(folder);
     const std::string outPath =
         (std::filesystem::path(folder) / (templateFile.stem().string() + ".pdf")).string();
-    (void)outPath;
+    const std::vector<std::string> bgPaths = textsOf(_bgPaths);
+    for (std::size_t i = 0; i < _actions.size(); ++i) {
+        const plat::Value action = _actions.at(i);
+        const RunBatch batch{.startNr = action.get("startNr").asInteger().value_or(0),
+                             .copies = action.get("copies").asInteger().value_or(0)};
+        runPDFBranch(data->doc, batch, *data, data->rows, bgPaths, outPath);
+    }
 }
 
 void QuorvanePanelController::setupActions(std::int64_t copiesPerBatch) {
@@ -186,23 +198,7 @@ void QuorvanePanelController::setupBGPaths(const std::string& column) {
 }
 
 plat::Value QuorvanePanelController::framesNotToPrint() {
-    plat::Value uids = plat::Value::array();
-    if (!_varDataOnly) {
-        return uids;
-    }
-    const host::UIDRef doc = frontDocRef();
-    EnumBoxes(
-        doc,
-        [](const host::UIDRef& item, void* context) {
-            if (frameNumberForFrame(item) == 0) {
-                static_cast<plat::Value*>(context)->append(
-                    plat::Value(static_cast<std::int64_t>(item.GetUID())));
-            }
-            return true;
-        },
-        &uids);
-    setPrintingForFrames(doc, uids, false);
-    return uids;
+    return qv::framesNotToPrint(frontDocRef(), _varDataOnly);
 }
 
 } // namespace qv
