@@ -133,6 +133,7 @@ QuorvanePanelController::QuorvanePanelController() {
     addAction("doDeleteMetaData:", [this](plat::UiObject& sender) { doDeleteMetaData(sender); });
     addAction("doAbout:", [this](plat::UiObject& sender) { doAbout(sender); });
     addAction("doNumbersBtn:", [this](plat::UiObject& sender) { doNumbersBtn(sender); });
+    addAction("doActionBtn:", [this](plat::UiObject& sender) { doActionBtn(sender); });
 }
 
 QuorvanePanelController::~QuorvanePanelController() {

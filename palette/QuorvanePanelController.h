@@ -4,6 +4,7 @@
 #include "host/Command.h"
 #include "host/UIDList.h"
 #include "host/UIDRef.h"
+#include "palette/ActionData.h"
 #include "platform/core/Value.h"
 #include "platform/ui/NibOwner.h"
 #include "platform/ui/TableDataSource.h"
@@ -169,6 +170,35 @@ public:
     // that are frames of the merge, in list order; the others use up no number.
     void applyFrameNumbers(const plat::Value& frames, const FrameNumberData& data);
 
+    // The merge run (runDispatch.cpp).
+    // The run button: the checks, then the text-frame fill in text-frame mode, else the run
+    // settings and the chosen route.
+    void doActionBtn(plat::UiObject& sender);
+    // The checks before anything changes; the first failing one alerts (or asks) and answers
+    // false.
+    bool canPersonalize();
+    // Takes the confirmed settings into the run fields and runs the route they choose. A preset
+    // with cut and stack is refused before anything changes.
+    void doPersonalize(ActionData* data);
+    // The batches of at most copiesPerBatch copies into actions(); copiesTotal is used up.
+    void setupActions(std::int64_t copiesPerBatch);
+    // Each record's background PDF from the column, for a one-page template; else none.
+    void setupBGPaths(const std::string& column);
+    // With variable data only, the front document's unnumbered top-level items made
+    // non-printing; their UIDs (numbers), else an empty array.
+    plat::Value framesNotToPrint();
+    // The run fields.
+    const plat::Value& actions() const { return _actions; }
+    std::int64_t dataStartNr() const { return _dataStartNr; }
+    std::int64_t dataOffset() const { return _dataOffset; }
+    std::int64_t copiesTotal() const { return _copiesTotal; }
+    std::int64_t maxFrameNumber() const { return _maxFrameNumber; }
+    bool cutAndStaple() const { return _cutAndStaple; }
+    bool rmvEmptyLines() const { return _rmvEmptyLines; }
+    bool varDataOnly() const { return _varDataOnly; }
+    const plat::Value& mergeData() const { return _mergeData; }
+    std::int64_t oversetAction() const { return _oversetAction; }
+    std::int64_t missingImgAction() const { return _missingImgAction; }
     // The column table: the columns of the loaded table, then "-" and the document's rules.
     Text placeHolderForRow(long row) const;
     // TableDataSource:

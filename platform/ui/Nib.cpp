@@ -732,7 +732,9 @@ std::shared_ptr<Nib> Nib::fromFile(const std::filesystem::path& path, std::strin
     auto nib = fromText(*bytes, error, limits);
     if (!nib) {
         error = path.filename().string() + ": " + error;
+        return nib;
     }
+    nib->name_ = path.stem().string();
     return nib;
 }
 
@@ -752,6 +754,14 @@ std::optional<std::filesystem::path> Nib::pathForName(const std::filesystem::pat
 NibLoadResult Nib::instantiate(NibOwner& owner) const {
     try {
         NibLoadResult result = Builder(&owner).run(*root_);
+        // A window without identifier is known by its nib, whatever its title says in the
+        // user's language.
+        for (const auto& object : result.topLevelObjects) {
+            auto* window = dynamic_cast<Window*>(object.get());
+            if (window != nullptr && window->identifier().empty() && !name_.empty()) {
+                window->setIdentifier(name_);
+            }
+        }
         owner.awakeFromNib();
         return result;
     } catch (const NibError& e) {

@@ -47,7 +47,7 @@ public:
                                                             std::string_view name);
 
     // Builds the objects, binds outlets, actions and owner connections by name, then calls the
-    // owner's awakeFromNib.
+    // owner's awakeFromNib. A top-level window without identifier takes the nib's file name.
     NibLoadResult instantiate(NibOwner& owner) const;
 
     ~Nib();
@@ -56,6 +56,7 @@ public:
 
 private:
     std::unique_ptr<Node> root_;
+    std::string name_; // the file's name without ".nib"; empty for a nib from text
 };
 
 // Reads the file and instantiates it with the owner; a missing or bad file is an error result.

@@ -134,6 +134,21 @@ TEST_F(NibTest, SampleLoadsWithItsControlsFoundByTagAndOutlet) {
               plat::ModifierFlags::kCommand);
 }
 
+TEST_F(NibTest, AWindowWithoutIdentifierIsNamedAfterItsNib) {
+    SmallOwner owner;
+    ASSERT_TRUE(plat::loadNibFile(kNibs / "Sample.nib", owner));
+    ASSERT_TRUE(owner.panel);
+    EXPECT_EQ(owner.panel->identifier(), "Sample");
+
+    std::string error;
+    auto fromText = plat::Nib::fromText(
+        R"(<nib version="1"><panel outlet="_panel" title="T" identifier="own"/></nib>)", error);
+    ASSERT_TRUE(fromText) << error;
+    SmallOwner named;
+    ASSERT_TRUE(fromText->instantiate(named));
+    EXPECT_EQ(named.panel->identifier(), "own") << "a nib's own identifier stays";
+}
+
 TEST_F(NibTest, FiringControlsCallsTheOwnersActions) {
     FullOwner owner;
     ASSERT_TRUE(plat::loadNibFile(kNibs / "Sample.nib", owner));

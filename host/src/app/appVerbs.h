@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace plat {
+class PolicyDriver;
 class ScriptFileDriver;
-}
+} // namespace plat
 
 // The verbs of the quorvane executable. Each answers the process exit code: 0 done, 1 failed
 // (the reason on `err`).
@@ -18,6 +19,7 @@ namespace quorvane {
 constexpr int kExitOK = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 3; // a merge run stopped at a reported overset or missing image
 
 // Prints the document's model.
 int dumpDocument(const std::filesystem::path& doc, std::ostream& out, std::ostream& err);
@@ -69,5 +71,39 @@ struct RenderRequest {
     std::optional<std::filesystem::path> saveCopy;
 };
 int runRender(const RenderRequest& request, std::ostream& out, std::ostream& err);
+
+// One merge run of a template into Quorvane/<name>.pdf beside it, through the palette.
+struct MergeRequest {
+    std::filesystem::path doc;
+    std::filesystem::path data;
+    std::optional<std::string> sheet;
+    std::optional<std::string> range;   // "A-B"
+    std::optional<std::string> perCopy; // records per copy
+    bool cutAndStack = false;
+    bool varDataOnly = false;
+    bool keepEmptyLines = false;
+    std::optional<std::string> preset;
+    std::optional<std::string> background;
+    bool document = false;
+    std::optional<std::string> onOverset;      // "stop" or "continue"
+    std::optional<std::string> onMissingImage; // "stop" or "continue"
+    bool yes = false;
+    bool open = false;
+    bool verbose = false;
+};
+// The run's driver, installed before the plug-ins start.
+std::shared_ptr<plat::PolicyDriver> mergeDriver(const MergeRequest& request, std::ostream& err);
+// 0 written, 1 refused or failed, 3 stopped at a reported overset or missing image.
+int runMerge(const MergeRequest& request, plat::PolicyDriver& driver, std::ostream& err);
+
+// The UI plug-in as a host reaches it: its palette action and the plug-ins' script providers.
+bool uiPlugInLoaded();
+bool paletteShown();
+void showOrHidePalette();
+// Offers the request to every script provider until one knows it; the reply either way.
+bool callScriptProviders(const std::string& name, const std::vector<std::string>& args,
+                         std::string& reply);
+// Lets the virtual clock run, firing the timers on the way.
+void runClock(double seconds);
 
 } // namespace quorvane

@@ -4,7 +4,9 @@
 #include "host/Application.h"
 #include "host/PlugInManager.h"
 #include "platform/core/Workspace.h"
+#include "platform/core/systemLog.h"
 #include "platform/script/WorkbookApplication.h"
+#include "platform/ui/PolicyDriver.h"
 #include "platform/ui/ScopedDriver.h"
 #include "platform/ui/ScriptFileDriver.h"
 
@@ -105,8 +107,37 @@ int main(int argc, char** argv) {
     ren->add_flag("--trace", render.trace, "print what the draw handlers drew");
     ren->add_option("--save-copy", render.saveCopy, "save a copy of the document there");
 
+    quorvane::MergeRequest merge;
+    auto* mrg = cli.add_subcommand("merge", "merge a template with a data file into one PDF");
+    mrg->add_option("template", merge.doc, "the template document")->required();
+    mrg->add_option("--data", merge.data, "the data file")->required();
+    mrg->add_option("--sheet", merge.sheet, "sheet of the data file");
+    mrg->add_option("--range", merge.range, "records A-B (default: all)");
+    mrg->add_option("--per-copy", merge.perCopy, "records per document copy")
+        ->check(CLI::PositiveNumber);
+    mrg->add_flag("--cut-and-stack", merge.cutAndStack, "number copies for cut and stack");
+    mrg->add_flag("--var-data-only", merge.varDataOnly, "print only the variable data");
+    mrg->add_flag("--keep-empty-lines", merge.keepEmptyLines, "keep lines left empty by a fill");
+    auto* preset = mrg->add_option("--preset", merge.preset, "the PDF export preset");
+    mrg->add_option("--background", merge.background, "column of each record's background PDF")
+        ->needs(preset);
+    auto* asDocument =
+        mrg->add_flag("--document", merge.document, "a new layout document instead of a PDF");
+    asDocument->excludes(preset);
+    mrg->add_option("--on-overset", merge.onOverset, "stop or continue at an overset text")
+        ->check(CLI::IsMember({"stop", "continue"}));
+    mrg->add_option("--on-missing-image", merge.onMissingImage,
+                    "stop or continue at a missing image")
+        ->check(CLI::IsMember({"stop", "continue"}));
+    mrg->add_flag("--yes", merge.yes, "answer yes to the run's questions before it starts");
+    mrg->add_flag("--open", merge.open, "open the PDF when it is written");
+    mrg->add_flag("--verbose", merge.verbose, "the system log on standard error");
+
     try {
         cli.parse(argc, argv);
+        if (*mrg && !merge.preset && !merge.document) {
+            throw CLI::RequiredError("--preset or --document");
+        }
     } catch (const CLI::ParseError& e) {
         const int code = cli.exit(e); // prints help, the version or the error
         return code == 0 ? quorvane::kExitOK : quorvane::kExitUsage;
@@ -130,6 +161,13 @@ int main(int argc, char** argv) {
             return quorvane::kExitFailure;
         }
         driverScope.emplace(driver);
+    }
+    std::shared_ptr<plat::PolicyDriver> policy;
+    if (*mrg) {
+        plat::setSystemLogTarget(merge.verbose ? plat::SystemLogTarget::kStandardError
+                                               : plat::SystemLogTarget::kSyslog);
+        policy = quorvane::mergeDriver(merge, std::cerr);
+        driverScope.emplace(policy);
     }
     host::Application& app = host::GetApplication();
     host::PlugInManager plugInManager(app.plugInList(), app.serviceRegistry(), app.actionManager());
@@ -166,6 +204,8 @@ int main(int argc, char** argv) {
             render.keys = keys;
         }
         code = quorvane::runRender(render, std::cout, std::cerr);
+    } else if (*mrg) {
+        code = quorvane::runMerge(merge, *policy, std::cerr);
     }
     for (const std::string& message : plugInManager.ShutdownServices()) {
         std::cerr << "quorvane: " << message << "\n";

@@ -27,10 +27,56 @@
 
 namespace quorvane {
 
-namespace {
-
 // The UI plug-in's palette command (its show and hide action).
 constexpr host::ActionID kPaletteAction = 0x1598A1;
+
+namespace {
+
+// Offers the request to every script provider until one knows it. kInvalidItem when none does.
+host::ErrorCode callScript(const std::string& name, const std::vector<std::string>& args,
+                           std::string& reply) {
+    for (const auto& boss :
+         host::GetApplication().serviceRegistry().providers(host::kService::kScriptProvider)) {
+        host::InterfacePtr<host::IScriptProvider> provider(boss.get());
+        if (!provider) {
+            continue;
+        }
+        const host::ErrorCode e = provider->HandleRequest(name, args, reply);
+        if (e != host::kInvalidItem) {
+            return e;
+        }
+    }
+    reply = "no plug-in answers \"" + name + "\"";
+    return host::kInvalidItem;
+}
+
+} // namespace
+
+bool callScriptProviders(const std::string& name, const std::vector<std::string>& args,
+                         std::string& reply) {
+    return callScript(name, args, reply) == host::kSuccess;
+}
+
+bool paletteShown() {
+    host::ActionManager& actions = host::GetApplication().actionManager();
+    actions.UpdateActionStates(nullptr);
+    return actions.IsChecked(kPaletteAction);
+}
+
+void runClock(double seconds) {
+    plat::RunLoop& loop = plat::RunLoop::main();
+    loop.runMode(plat::RunLoop::kDefaultMode, loop.now() + seconds, false);
+}
+
+void showOrHidePalette() {
+    host::GetApplication().actionManager().PerformAction(nullptr, kPaletteAction);
+}
+
+bool uiPlugInLoaded() {
+    return host::GetApplication().actionManager().GetAction(kPaletteAction) != nullptr;
+}
+
+namespace {
 
 // A request's words: blanks separate them, double quotes keep blanks inside one.
 std::vector<std::string> words(const std::string& request) {
@@ -59,24 +105,6 @@ std::vector<std::string> words(const std::string& request) {
     return out;
 }
 
-// Offers the request to every script provider until one knows it. kInvalidItem when none does.
-host::ErrorCode callScript(const std::string& name, const std::vector<std::string>& args,
-                           std::string& reply) {
-    for (const auto& boss :
-         host::GetApplication().serviceRegistry().providers(host::kService::kScriptProvider)) {
-        host::InterfacePtr<host::IScriptProvider> provider(boss.get());
-        if (!provider) {
-            continue;
-        }
-        const host::ErrorCode e = provider->HandleRequest(name, args, reply);
-        if (e != host::kInvalidItem) {
-            return e;
-        }
-    }
-    reply = "no plug-in answers \"" + name + "\"";
-    return host::kInvalidItem;
-}
-
 // The arguments go over as they are: a path is never split or re-read as words.
 bool call(const std::string& name, const std::vector<std::string>& args, std::ostream& out,
           std::ostream& err) {
@@ -101,17 +129,6 @@ bool call(const std::string& request, std::ostream& out, std::ostream& err) {
         return false;
     }
     return call(w[0], std::vector<std::string>(w.begin() + 1, w.end()), out, err);
-}
-
-bool paletteShown() {
-    host::ActionManager& actions = host::GetApplication().actionManager();
-    actions.UpdateActionStates(nullptr);
-    return actions.IsChecked(kPaletteAction);
-}
-
-void runClock(double seconds) {
-    plat::RunLoop& loop = plat::RunLoop::main();
-    loop.runMode(plat::RunLoop::kDefaultMode, loop.now() + seconds, false);
 }
 
 bool select(const host::UIDRef& doc, const std::vector<std::string>& uids, std::ostream& err) {
@@ -215,7 +232,7 @@ std::shared_ptr<plat::ScriptFileDriver> paletteDriver(const PaletteRequest& requ
 int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, std::ostream& out,
                std::ostream& err) {
     host::Application& app = host::GetApplication();
-    if (app.actionManager().GetAction(kPaletteAction) == nullptr) {
+    if (!uiPlugInLoaded()) {
         err << "quorvane: no UI plug-in is loaded (QuorvaneUI.bundle in the plug-ins folder)\n";
         return kExitFailure;
     }
@@ -254,7 +271,7 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
         out << "palette: open at start-up\n";
     } else {
         out << "palette: shown by the menu command\n";
-        app.actionManager().PerformAction(nullptr, kPaletteAction);
+        showOrHidePalette();
     }
     runClock(request.wait);
     bool ok = paletteShown();
