@@ -3,7 +3,6 @@
 // typed into the front layout view first.
 #include "appVerbs.h"
 
-#include "host/ActionManager.h"
 #include "host/Application.h"
 #include "host/DocFileHandler.h"
 #include "host/DocumentCommands.h"
@@ -13,7 +12,6 @@
 #include "host/PMString.h"
 #include "host/Window.h"
 #include "host/layoutRender.h"
-#include "platform/core/RunLoop.h"
 
 #include <charconv>
 
@@ -21,20 +19,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr host::ActionID kPaletteAction = 0x1598A1;
 // The palette's first poll of the front document comes a quarter second after it opens.
 constexpr double kSettleSeconds = 0.5;
-
-bool paletteShown() {
-    host::ActionManager& actions = host::GetApplication().actionManager();
-    actions.UpdateActionStates(nullptr);
-    return actions.IsChecked(kPaletteAction);
-}
-
-void runClock(double seconds) {
-    plat::RunLoop& loop = plat::RunLoop::main();
-    loop.runMode(plat::RunLoop::kDefaultMode, loop.now() + seconds, false);
-}
 
 bool selectItems(host::Window& window, const std::vector<std::string>& uids, std::ostream& err) {
     host::IDataBase* db = window.document().GetDataBase();
@@ -60,7 +46,7 @@ bool selectItems(host::Window& window, const std::vector<std::string>& uids, std
 
 int runRender(const RenderRequest& request, std::ostream& out, std::ostream& err) {
     host::Application& app = host::GetApplication();
-    if (request.palette && app.actionManager().GetAction(kPaletteAction) == nullptr) {
+    if (request.palette && !uiPlugInLoaded()) {
         err << "quorvane: no UI plug-in is loaded (QuorvaneUI.bundle in the plug-ins folder)\n";
         return kExitFailure;
     }
@@ -77,7 +63,7 @@ int runRender(const RenderRequest& request, std::ostream& out, std::ostream& err
     host::Window& window = *windows.front();
     window.view().SetZoom(request.zoom);
     if (request.palette && !paletteShown()) {
-        app.actionManager().PerformAction(nullptr, kPaletteAction);
+        showOrHidePalette();
     }
     runClock(kSettleSeconds);
     if (request.palette && !paletteShown()) {
