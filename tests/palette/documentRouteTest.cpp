@@ -87,12 +87,14 @@ protected:
         fs::copy_file(fs::path(QV_SOURCE_DIR) / "resources/MyStrings_E.xml",
                       resources / "MyStrings_E.xml");
         fs::copy_file(fs::path(QV_BIN_DIR) / "barcode", resources / "barcode");
+        savedStrings = qv::gStrings;
         qv::setupStrings(0);
         controller = std::make_shared<QuorvanePanelController>();
         controller->setStepObserverForTesting([this](std::int64_t done) { trace.push_back(done); });
     }
     void TearDown() override {
         controller.reset();
+        qv::gStrings = savedStrings;
         PaletteFixture::TearDown();
     }
 
@@ -200,6 +202,7 @@ protected:
     std::string label() const { return labelText; }
 
     std::shared_ptr<QuorvanePanelController> controller;
+    plat::Value savedStrings;
     std::vector<std::int64_t> trace;
     std::string templatePath;
     std::string labelText;
