@@ -11,6 +11,7 @@
 #include "platform/ui/WindowDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,6 +235,54 @@ public:
     long value() const { return _value; }
     void setValue(long value) { _value = value; }
 
+    // --- The document route (documentRoute.cpp) ---
+    // Makes one output document with a filled copy of the template's spreads per document
+    // copy, driven by a 1 ms step timer inside the modal panel "Progress2". The run fields
+    // are set by the caller; the template is the front document.
+    void doPersonalize();
+    void runProgressPanel();
+    // One step of the run, by _copiesDone.
+    void processDocProc(plat::UiObject& timer);
+    bool prepareTmpDoc();
+    void setupCopyCmd();
+    bool processSpreads2();
+    bool processSpreads();
+    bool processFrame(host::UIDRef* frame);
+    bool processStory(host::UIDRef* story, host::UIDRef* frame, std::int64_t row);
+    bool processImage(host::UIDRef* frame, std::int64_t row);
+    void cleanupTmpDoc(bool close);
+    void doCancelBtn(plat::UiObject& sender);
+    // Fills every top-level page item of the output document and counts one copy made.
+    void processFrames();
+    void hideFloatingWindows();
+    void showFloatingWindows();
+    const host::UIDRef& tmpDoc() const { return _tmpDoc; }
+    std::int64_t copiesDone() const { return _copiesDone; }
+
+    // The run fields the document route reads, as a caller sets them.
+    struct DocumentRunForTesting {
+        plat::Value actions; // batches: "startNr" (the record before the first), "copies"
+        std::int64_t dataOffset = 1;
+        std::int64_t maxFrameNumber = 1;
+        bool cutAndStaple = false;
+        bool varDataOnly = false;
+        bool rmvEmptyLines = false;
+        std::int64_t oversetAction = 0;
+        std::int64_t missingImgAction = 0;
+        std::shared_ptr<MyTabData> tabData;
+    };
+    void setDocumentRunForTesting(DocumentRunForTesting run);
+    // Called with _copiesDone at the start of every step.
+    void setStepObserverForTesting(std::function<void(std::int64_t copiesDone)> observer) {
+        stepObserver_ = std::move(observer);
+    }
+
+private:
+    void addDocumentRouteActions();
+    void endDocumentRun();
+    host::UIDRef _templateDoc; // the run's template: the front document changes on the way
+    std::function<void(std::int64_t)> stepObserver_;
+
 private:
     // Palette outlets (nib "Panel").
     std::shared_ptr<QuorvanePanel> _panel;
@@ -290,6 +339,17 @@ private:
     std::string _background;
     long _value = 0;
 };
+
+// The document route's record for a page item: copy (from 0), frame number (0: a static
+// item), records per copy, the record before the batch's first, the batch's copies and cut and
+// stack. Counted from 1; nullopt for a static item or past 64 bits.
+std::optional<std::int64_t> recordNumberForFrame(std::int64_t copy, std::int64_t frameNumber,
+                                                 std::int64_t offset, std::int64_t startNr0,
+                                                 std::int64_t copies, bool cutAndStaple);
+// "<docName>_<first>-<last>.qvdoc" for a batch; nullopt past 64 bits.
+std::optional<std::string> outputNameForBatch(const std::string& docName, std::int64_t startNr0,
+                                              std::int64_t copies, std::int64_t offset,
+                                              std::int64_t maxFrameNumber, bool cutAndStaple);
 
 // The one palette controller while the palette is open; null otherwise.
 extern std::shared_ptr<QuorvanePanelController> sPanelController;

@@ -119,7 +119,7 @@ int QuorvanePanelController::doPreviewOn() {
 
     setupFrameProcessing(doc, _previewData);
     savePreviewData();
-    processFrames(doc.GetDataBase(), _previewData, 0);
+    qv::processFrames(doc.GetDataBase(), _previewData, 0);
     if (auto row = previewRow.lock()) {
         row->setStringValue("1");
     }
@@ -153,7 +153,7 @@ void QuorvanePanelController::doPreviewAdvanceBtn(plat::UiObject& sender) {
             row->setStringValue(std::to_string(firstRecord + 1));
         }
         setIntegerForKey(_previewData, kPageNumKey, *target);
-        processFrames(frontDocRef().GetDataBase(), _previewData, static_cast<int>(page));
+        qv::processFrames(frontDocRef().GetDataBase(), _previewData, static_cast<int>(page));
     } catch (const std::exception& e) {
         msgBox(e);
     }
