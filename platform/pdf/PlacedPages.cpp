@@ -317,14 +317,15 @@ PlacedSource* PlacedPages::source(const std::string& path, const std::string* by
                     s.qpdf->processFile(path.c_str());
                 }
             }
+            // getRoot() throws when the trailer has no /Root: that file is damaged too.
+            if (s.failure.empty() && !s.qpdf->getRoot().isDictionary()) {
+                s.failure = damaged("no Catalog");
+            }
         } catch (const QPDFExc& e) {
             s.failure = e.getErrorCode() == qpdf_e_password ? "it is locked with a password"
                                                             : damaged(e.getMessageDetail());
         } catch (const std::exception& e) {
             s.failure = damaged(e.what());
-        }
-        if (s.failure.empty() && !s.qpdf->getRoot().isDictionary()) {
-            s.failure = damaged("no Catalog");
         }
     }
     if (!slot->failure.empty()) {

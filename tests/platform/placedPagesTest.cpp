@@ -96,6 +96,12 @@ TEST_F(PlacedPagesTest, LimitsAndUnusablePagesGiveMessagesNamingTheFile) {
         {"page too wide", pagePdf("", text), 1, narrow, "size out of range"},
         {"no such page", pagePdf("", text), 2, {}, "has no page 2"},
         {"page zero", pagePdf("", text), 0, {}, "has no page 0"},
+        // The trailer's /Root points at no dictionary: qpdf throws when asked for it.
+        {"no catalog",
+         qvtest::buildPdf({"(not a dictionary)"}, "/Root 1 0 R"),
+         1,
+         {},
+         "damaged beyond repair"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
