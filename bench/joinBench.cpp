@@ -31,11 +31,17 @@
 //   (peak 71 to 62 MiB at 10,000 pages, 515 to 420 MiB at 100,000).
 // - The next chunk opened, parsed and resolved on a thread of its own while this one's model
 //   is built: 1.3 s to 0.8 s on a quiet machine, beside pdfunite's 0.8 s.
-// - Left: the model holds every joined page until the write and the file is built in one
-//   buffer (plat::writeFileAtomically takes whole bytes), so peak memory grows with the output
-//   (about 5 KiB a page, 40 KiB before); malloc's search of a heap fragmented by the freed
-//   chunks grows with the run (a quarter of it at 100,000 pages), so the time is not quite
-//   linear; a reader opening our last page fetches more objects than in qpdf's file, since
+// - Then the model held every joined page until the write and the file was built in one
+//   buffer, so peak memory grew with the output (about 5 KiB a page, 40 KiB before).
+// - Each chunk written to the file as soon as it is done (plat::AtomicFileWriter, 1 MiB
+//   writes) and let go; only the first chunk (Info, Catalog, the tree's root), a number per
+//   page and an offset per object stay, and the page tree follows at the end. Peak memory
+//   now is the largest chunks plus about 0.3 KiB a page: 10,000 pages 72 to 30 MiB (pdfunite
+//   37 MiB), 50,000 258 to 40 MiB, 100,000 494 to 53 MiB; the time fell a little (no second
+//   copy of the file, a smaller heap). The objects are numbered in a different order than a
+//   whole write gives, so the bytes differ from the earlier join's; pages, text per page and
+//   images are the same, qpdf --check clean.
+// - Left: a reader opening our last page fetches more objects than in qpdf's file, since
 //   every container is an object of its own.
 //
 // Measured here (release build on a machine shared with other builds, so times move by a
@@ -48,6 +54,11 @@
 //                823 MiB (0.17x, 0.31x); last page 2.24x qpdf's; copy 1.44x, 1.50x qpdf; the
 //                earlier build 54.3 s 448 MiB (0.13x, 0.58x).
 //   --large:     50,000 pages 9.3 s 258 MiB; 100,000 pages 20.2 s 494 MiB (2.17x time).
+//   Chunks written as they are done (the same machine, busy with other builds):
+//   200 x 50:    ours 1.75 s 30 MiB; pdfunite 1.05 s 37 MiB (1.68x, 0.81x); qpdf 4.28 s
+//                172 MiB (0.41x, 0.17x); the earlier build 2.05 s 72 MiB (0.86x, 0.41x).
+//   --large:     50,000 pages 5.5 s 40 MiB; 100,000 pages 9.5 s 53 MiB (1.74x time, 1.35x
+//                memory).
 //   Every join qpdf --check clean, with qpdf's page count, text per page and image list,
 //   and the same as the earlier build's.
 

@@ -7,6 +7,7 @@
 #include "pdf/detail/PDFLoader.h"
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/detail/releaseUnheld.h"
+#include "pdf/detail/streamData.h"
 #include "pdf/pdfReaders.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/fileSystem.h"
@@ -53,42 +54,6 @@ std::string loginName() {
         return found->pw_name;
     }
     return {};
-}
-
-// Decoded streams compressed on the operation queue before they are written, a batch per
-// task; each stream's bytes are what the writer alone would make, so files stay the same. A
-// batch that fails leaves its streams to the writer.
-void compressStreams(const std::vector<std::shared_ptr<MyPDFObj>>& objects) {
-    std::vector<MyPDFStream*> streams;
-    for (const auto& object : objects) {
-        if (object->isStream() && static_cast<MyPDFStream&>(*object).needsCompression()) {
-            streams.push_back(static_cast<MyPDFStream*>(object.get()));
-        }
-    }
-    if (streams.size() < 2) {
-        return;
-    }
-    constexpr std::size_t kBatch = 32;
-    std::vector<std::optional<std::string>> packed(streams.size());
-    std::vector<char> done(streams.size(), 0);
-    {
-        plat::OperationQueue queue;
-        for (std::size_t first = 0; first < streams.size(); first += kBatch) {
-            queue.addOperation([&, first] {
-                const std::size_t last = std::min(first + kBatch, streams.size());
-                for (std::size_t i = first; i < last; ++i) {
-                    packed[i] = streams[i]->compressedCopy();
-                    done[i] = 1;
-                }
-            });
-        }
-        queue.waitUntilAllOperationsAreFinished();
-    }
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (done[i] != 0) {
-            streams[i]->setCompressed(std::move(packed[i]));
-        }
-    }
 }
 
 // What a user can act on: a password, another file, or nothing.
@@ -361,7 +326,7 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
         for (std::size_t i = 0; i < count; ++i) {
             pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
         }
-        compressStreams(pdfObjs_);
+        detail::compressStreams(pdfObjs_);
         // The buffer sized once: growing it step by step would hold the old and the new buffer
         // at once, up to three times the file.
         std::size_t estimate = pdfHeader_.size() + 64;

@@ -4,6 +4,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/JoinWriter.h"
 #include "pdf/detail/inheritedEntry.h"
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/detail/streamData.h"
@@ -12,6 +13,8 @@
 #include "platform/core/OperationQueue.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace qv {
@@ -200,76 +203,176 @@ void mergePages(const std::string& pathA, const std::string& pathB, const std::s
     mergePages(*docA, *docB, outPath);
 }
 
+namespace {
+
+// The backgrounds of a join, loaded when the first page needs one; each path once.
+class JoinBackgrounds {
+public:
+    explicit JoinBackgrounds(const std::vector<std::string>& paths) : paths_(paths) {}
+
+    // Lays backgrounds[first + i] under pages[i]; throws when there are too few for total.
+    void layUnder(const std::vector<std::shared_ptr<MyPDFDictionary>>& pages, std::size_t first,
+                  const std::function<std::size_t()>& total) {
+        if (paths_.empty()) {
+            return;
+        }
+        if (paths_.size() < first + pages.size()) {
+            throw PDFError(std::to_string(paths_.size()) + " backgrounds are too few for " +
+                           std::to_string(total()) + " pages.");
+        }
+        if (!loaded_) {
+            for (const auto& path : paths_) {
+                if (!forms_.contains(path)) {
+                    forms_.emplace(path, backgroundForm(path, sources_));
+                }
+            }
+            loaded_ = true;
+        }
+        decodeFirstContents(pages);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (const auto& form = forms_.at(paths_[first + i]);
+                form && !qv::layUnder(pages[i], form)) {
+                ++unnamed_;
+            }
+        }
+    }
+
+    std::size_t unnamed() const { return unnamed_; }
+
+private:
+    const std::vector<std::string>& paths_;
+    // Declared before the forms, so that the forms go first and the documents' teardown sees
+    // only what the pages took.
+    std::vector<std::shared_ptr<MyPDFDoc>> sources_;
+    std::unordered_map<std::string, std::shared_ptr<MyPDFStream>> forms_;
+    bool loaded_ = false;
+    std::size_t unnamed_ = 0;
+};
+
+PDFJoinResult joinOne(const std::string& path, const std::vector<std::string>& backgrounds,
+                      const std::string& outPath) {
+    const auto doc = loadChunk(path);
+    const std::size_t pageCount = doc->pages().size();
+    if (!backgrounds.empty()) {
+        if (backgrounds.size() < pageCount) {
+            throw PDFError(std::to_string(backgrounds.size()) + " backgrounds are too few for " +
+                           std::to_string(pageCount) + " pages.");
+        }
+        decodeFirstContents(doc->pages());
+        if (const std::size_t unnamed = mergeDocWithPaths(*doc, backgrounds); unnamed != 0) {
+            throw PDFError("No free resource name is left for the background of " +
+                           std::to_string(unnamed) + " pages.");
+        }
+    }
+    std::string writeError;
+    if (!doc->writeToFile(outPath, &writeError)) {
+        throw PDFError(writeError.empty()
+                           ? "The joined PDF file cannot be written to " + outPath + "."
+                           : "The joined PDF file cannot be written: " + writeError + ".");
+    }
+    return {true, {}};
+}
+
+// Several chunks, written to the file as each is done and then let go; only the first chunk
+// (Info, Catalog, page-tree root) and the pages' object numbers stay until the end. Whether
+// the tree is grouped depends on the page count, so chunks wait unwritten while their pages
+// would still fit one group.
+PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
+                          const std::vector<std::string>& backgrounds, std::size_t groupSize,
+                          const std::string& outPath) {
+    const auto doc = loadChunk(chunkPaths.front());
+    doc->catalog()->setObject(nullptr, "PageLabels");
+    for (const auto& page : doc->pages()) {
+        makeInheritedOwn(*page);
+    }
+    JoinBackgrounds laid(backgrounds);
+    std::optional<detail::JoinWriter> writer;
+    std::vector<std::shared_ptr<MyPDFDoc>> waiting{doc};
+    std::size_t seen = doc->pages().size();
+    std::size_t done = 0;
+    // The next chunk is opened and parsed on a thread of its own while the model of this one
+    // is built; each document stays on one thread at a time.
+    MyPDFDoc::OpenedFile next;
+    plat::OperationQueue opener(1);
+    const PDFReadLimits limits = chunkLimits();
+    const auto openNext = [&](std::size_t i) {
+        if (i < chunkPaths.size()) {
+            opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
+                next = MyPDFDoc::openFile(path, limits);
+            });
+        }
+    };
+    // Every page counted, for the message on too few backgrounds.
+    std::size_t loaded = 1;
+    const auto total = [&] {
+        std::size_t count = seen;
+        opener.waitUntilAllOperationsAreFinished();
+        next = {};
+        for (std::size_t i = loaded; i < chunkPaths.size(); ++i) {
+            count += loadChunk(chunkPaths[i])->pages().size();
+        }
+        return count;
+    };
+    const auto writeWaiting = [&](bool grouped) {
+        if (!writer) {
+            writer.emplace(*doc, grouped ? groupSize : 0);
+            writer->open(outPath);
+        }
+        for (const auto& chunk : waiting) {
+            laid.layUnder(chunk->pages(), done, total);
+            writer->addPages(chunk->pages());
+            done += chunk->pages().size();
+        }
+        waiting.clear();
+    };
+    // A flat tree is known at once; a grouped one once the pages outgrow a group.
+    const auto grouped = [&] { return groupSize != 0 && seen > groupSize; };
+    const auto decided = [&] { return groupSize == 0 || grouped(); };
+    if (decided()) {
+        writeWaiting(grouped());
+    }
+    openNext(1);
+    for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
+        opener.waitUntilAllOperationsAreFinished();
+        MyPDFDoc::OpenedFile file = std::move(next);
+        next = {};
+        openNext(i + 1);
+        auto chunk = loadChunk(chunkPaths[i], std::move(file));
+        loaded = i + 1;
+        for (const auto& page : chunk->pages()) {
+            makeInheritedOwn(*page);
+        }
+        seen += chunk->pages().size();
+        waiting.push_back(std::move(chunk));
+        if (writer || decided()) {
+            writeWaiting(grouped());
+        }
+    }
+    writeWaiting(grouped());
+    if (const std::size_t unnamed = laid.unnamed(); unnamed != 0) {
+        throw PDFError("No free resource name is left for the background of " +
+                       std::to_string(unnamed) + " pages.");
+    }
+    writer->finish();
+    return {true, {}};
+}
+
+} // namespace
+
 PDFJoinResult joinPDFFiles(const std::vector<std::string>& chunkPaths,
                            const std::vector<std::string>& backgrounds, std::size_t groupSize,
                            const std::string& outPath) {
-    PDFJoinResult result;
     try {
         if (chunkPaths.empty()) {
             throw PDFError("There is no PDF file to join.");
         }
-        const auto doc = loadChunk(chunkPaths.front());
-        const bool several = chunkPaths.size() > 1;
-        if (several) {
-            doc->catalog()->setObject(nullptr, "PageLabels");
-            for (const auto& page : doc->pages()) {
-                makeInheritedOwn(*page);
-            }
-            // The next chunk is opened and parsed on a thread of its own while the model of
-            // this one is built; each document stays on one thread at a time.
-            MyPDFDoc::OpenedFile next;
-            plat::OperationQueue opener(1);
-            const PDFReadLimits limits = chunkLimits();
-            const auto openNext = [&](std::size_t i) {
-                if (i < chunkPaths.size()) {
-                    opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
-                        next = MyPDFDoc::openFile(path, limits);
-                    });
-                }
-            };
-            openNext(1);
-            for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
-                opener.waitUntilAllOperationsAreFinished();
-                MyPDFDoc::OpenedFile file = std::move(next);
-                next = {};
-                openNext(i + 1);
-                // The chunk goes after its pages are taken; they are doc's from here on.
-                const auto chunk = loadChunk(chunkPaths[i], std::move(file));
-                for (const auto& page : chunk->pages()) {
-                    makeInheritedOwn(*page);
-                    doc->pages().push_back(page);
-                }
-            }
-        }
-        const std::size_t pageCount = doc->pages().size();
-        if (!backgrounds.empty()) {
-            if (backgrounds.size() < pageCount) {
-                throw PDFError(std::to_string(backgrounds.size()) +
-                               " backgrounds are too few for " + std::to_string(pageCount) +
-                               " pages.");
-            }
-            decodeFirstContents(doc->pages());
-            if (const std::size_t unnamed = mergeDocWithPaths(*doc, backgrounds); unnamed != 0) {
-                throw PDFError("No free resource name is left for the background of " +
-                               std::to_string(unnamed) + " pages.");
-            }
-        }
-        if (several) {
-            doc->rebuildPageList(groupSize);
-        }
-        std::string writeError;
-        if (!doc->writeToFile(outPath, &writeError)) {
-            throw PDFError(writeError.empty()
-                               ? "The joined PDF file cannot be written to " + outPath + "."
-                               : "The joined PDF file cannot be written: " + writeError + ".");
-        }
-        result.written = true;
+        return chunkPaths.size() > 1 ? joinSeveral(chunkPaths, backgrounds, groupSize, outPath)
+                                     : joinOne(chunkPaths.front(), backgrounds, outPath);
     } catch (const std::exception& e) {
-        result.error = e.what();
+        return {false, e.what()};
     } catch (...) {
-        result.error = "unknown error";
+        return {false, "unknown error"};
     }
-    return result;
 }
 
 } // namespace qv

@@ -176,4 +176,40 @@ void decodeStreams(const std::vector<std::shared_ptr<MyPDFStream>>& streams) {
     }
 }
 
+// Decoded streams compressed on the operation queue before they are written, a batch per
+// task; each stream's bytes are what the writer alone would make, so files stay the same. A
+// batch that fails leaves its streams to the writer.
+void compressStreams(const std::vector<std::shared_ptr<MyPDFObj>>& objects) {
+    std::vector<MyPDFStream*> streams;
+    for (const auto& object : objects) {
+        if (object->isStream() && static_cast<MyPDFStream&>(*object).needsCompression()) {
+            streams.push_back(static_cast<MyPDFStream*>(object.get()));
+        }
+    }
+    if (streams.size() < 2) {
+        return;
+    }
+    constexpr std::size_t kBatch = 32;
+    std::vector<std::optional<std::string>> packed(streams.size());
+    std::vector<char> done(streams.size(), 0);
+    {
+        plat::OperationQueue queue;
+        for (std::size_t first = 0; first < streams.size(); first += kBatch) {
+            queue.addOperation([&, first] {
+                const std::size_t last = std::min(first + kBatch, streams.size());
+                for (std::size_t i = first; i < last; ++i) {
+                    packed[i] = streams[i]->compressedCopy();
+                    done[i] = 1;
+                }
+            });
+        }
+        queue.waitUntilAllOperationsAreFinished();
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (done[i] != 0) {
+            streams[i]->setCompressed(std::move(packed[i]));
+        }
+    }
+}
+
 } // namespace qv::detail

@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace qv {
+class MyPDFObj;
 class MyPDFStream;
-}
+} // namespace qv
 
 namespace qv::detail {
 
@@ -56,5 +57,10 @@ DecodedStream decodeUndecoded(const UndecodedData& undecoded);
 // Decodes the undecoded ones among streams on the operation queue, each into its own stream;
 // those a limit stopped are left empty, with one alert for all of them.
 void decodeStreams(const std::vector<std::shared_ptr<MyPDFStream>>& streams);
+
+// Decoded streams among objects compressed on the operation queue, a batch per task, before
+// they are written; each gets the bytes the writer alone would make. A batch that fails leaves
+// its streams to the writer.
+void compressStreams(const std::vector<std::shared_ptr<MyPDFObj>>& objects);
 
 } // namespace qv::detail

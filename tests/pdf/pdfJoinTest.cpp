@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -230,6 +231,149 @@ TEST(PdfJoin, JoinsChunksWithoutPageLabelsGroupedByTheChunkSize) {
         EXPECT_EQ(node->type(), "/Pages");
         EXPECT_EQ(node->count(), 3);
     }
+}
+
+// The page counts of the page-tree root's kids; a page straight under the root counts 0.
+std::vector<std::int64_t> kidCounts(const fs::path& file) {
+    const auto doc = MyPDFDoc::pdfDocWithPath(file.string());
+    std::vector<std::int64_t> counts;
+    for (const auto& kid :
+         std::static_pointer_cast<MyPDFArray>(doc->pagesObj()->kids())->children()) {
+        const auto node = std::static_pointer_cast<MyPDFDictionary>(kid);
+        counts.push_back(node->type() == "/Pages" ? node->count() : 0);
+    }
+    return counts;
+}
+
+TEST(PdfJoin, GroupsOfAnySizeAcrossChunks) {
+    const auto c = makeChunks("join-groups");
+    // Chunks of 2, 3 and 4 pages: groups that cut chunks, and trees that stay flat because
+    // every page fits one group.
+    const struct {
+        const char* label;
+        std::size_t groupSize;
+        std::vector<std::int64_t> counts;
+    } rows[] = {
+        {"flat", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"by 1", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"by 4, the rest last", 4, {4, 4, 1}},
+        {"by 8", 8, {8, 1}},
+        {"one group holds all", 9, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"larger than the join", 50, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto out = c.dir / "joined.pdf";
+        const auto result = joinPDFFiles(c.paths, {}, row.groupSize, out.string());
+        ASSERT_TRUE(result.written) << result.error;
+        EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+        EXPECT_EQ(textOf(out), kJoinedText);
+        EXPECT_EQ(kidCounts(out), row.counts);
+        EXPECT_EQ(MyPDFDoc::pdfDocWithPath(out.string())->numberOfPages(), 9);
+    }
+}
+
+TEST(PdfJoin, LinksBetweenPagesOfAChunkKeepTheirPages) {
+    const auto c = makeChunks("join-links");
+    // The first page links to the second, so the second is met before its own turn; the
+    // second's annotation points back to its page.
+    const auto linked = c.dir / "linked.pdf";
+    qvtest::writeFile(
+        linked,
+        qvtest::buildPdf(
+            {"<</Type /Catalog /Pages 2 0 R>>",
+             "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] /Resources "
+             "<</Font <</F1 7 0 R>>>>>>",
+             "<</Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [<</Type /Annot /Subtype "
+             "/Link /Rect [0 0 50 50] /Dest [4 0 R /Fit]>>]>>",
+             "<</Type /Page /Parent 2 0 R /Contents 6 0 R /Annots [8 0 R]>>",
+             qvtest::pdfStream("", "BT /F1 12 Tf 10 180 Td (l1) Tj ET"),
+             qvtest::pdfStream("", "BT /F1 12 Tf 10 180 Td (l2) Tj ET"),
+             "<</Type /Font /Subtype /Type1 /BaseFont /Courier>>",
+             "<</Type /Annot /Subtype /Square /Rect [0 0 20 20] /P 4 0 R>>"},
+            "/Root 1 0 R"));
+    for (const std::size_t groupSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(groupSize);
+        const auto out = c.dir / "joined.pdf";
+        const auto result =
+            joinPDFFiles({c.paths[0], linked.string(), c.paths[1]}, {}, groupSize, out.string());
+        ASSERT_TRUE(result.written) << result.error;
+        EXPECT_EQ(qvtest::qpdfCheck(out), 0);
+        EXPECT_EQ(textOf(out),
+                  (std::vector<std::string>{"a1", "a2", "l1", "l2", "b1", "b2", "b3"}));
+        const auto doc = MyPDFDoc::pdfDocWithPath(out.string());
+        ASSERT_EQ(doc->pages().size(), 7u);
+        const auto annots = [&](std::size_t page) {
+            return std::static_pointer_cast<MyPDFArray>(
+                       doc->pages()[page]->objectForKeyedSubscript("Annots"))
+                ->children();
+        };
+        const auto link = std::static_pointer_cast<MyPDFDictionary>(annots(2).at(0));
+        const auto dest =
+            std::static_pointer_cast<MyPDFArray>(link->objectForKeyedSubscript("Dest"));
+        EXPECT_EQ(dest->children().at(0), doc->pages()[3]);
+        const auto square = std::static_pointer_cast<MyPDFDictionary>(annots(3).at(0));
+        EXPECT_EQ(square->objectForKeyedSubscript("P"), doc->pages()[3]);
+        // Inherited from the chunk's tree, now the page's own.
+        EXPECT_TRUE(doc->pages()[3]->objectForKeyedSubscript("Resources"));
+    }
+}
+
+TEST(PdfJoin, AJoinFailingAfterItsFirstChunksLeavesNothingBeside) {
+    const auto c = makeChunks("join-late");
+    const auto notPdf = c.dir / "notes.pdf";
+    qvtest::writeFile(notPdf, "not a PDF at all");
+    const auto out = c.dir / "keep.pdf";
+    const struct {
+        const char* label;
+        std::vector<std::string> chunks;
+        std::vector<std::string> backgrounds;
+        const char* errorPart;
+    } rows[] = {
+        {"a late chunk unreadable",
+         {c.paths[0], c.paths[1], notPdf.string()},
+         {},
+         "cannot be read"},
+        {"backgrounds run out late", c.paths, std::vector<std::string>(3, c.red),
+         "3 backgrounds are too few for 9 pages"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        qvtest::writeFile(out, "previous");
+        std::vector<fs::path> before;
+        for (const auto& entry : fs::directory_iterator(c.dir)) {
+            before.push_back(entry.path());
+        }
+        AlertCapture alerts;
+        // By 1: the first chunks are in the file before the failure.
+        const auto result = joinPDFFiles(row.chunks, row.backgrounds, 1, out.string());
+        EXPECT_FALSE(result.written);
+        EXPECT_NE(result.error.find(row.errorPart), std::string::npos) << result.error;
+        EXPECT_EQ(qvtest::readFile(out), "previous");
+        std::vector<fs::path> after;
+        for (const auto& entry : fs::directory_iterator(c.dir)) {
+            after.push_back(entry.path());
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+    // A target the file system refuses: the reason, nothing written.
+    const auto result =
+        joinPDFFiles(c.paths, {}, 1, (c.dir / "no-such-folder" / "out.pdf").string());
+    EXPECT_FALSE(result.written);
+    EXPECT_NE(result.error.find("cannot be written"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(c.dir / "no-such-folder"));
+}
+
+TEST(PdfJoin, AJoinFreesEveryChunk) {
+    const auto c = makeChunks("join-free");
+    const auto start = MyPDFObj::allocated();
+    const auto result =
+        joinPDFFiles(c.paths, {c.red, c.blue, c.red, c.blue, c.red, c.blue, c.red, c.blue, c.red},
+                     2, (c.dir / "joined.pdf").string());
+    ASSERT_TRUE(result.written) << result.error;
+    EXPECT_EQ(MyPDFObj::allocated(), start);
 }
 
 TEST(PdfJoin, BackgroundsShowUnderTheJoinedPages) {
