@@ -9,6 +9,7 @@
 // Build it without sanitizers (the release preset) for figures worth comparing.
 
 #include "letterPages.h"
+#include "measuredRun.h"
 
 #include "document/dataNode.h"
 #include "host/IDataBase.h"
@@ -38,78 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    long peakKiB = 0;
-};
+using bench::Run;
 
-// Measuring mode: forks and runs the program with its standard output into outFile, writes
-// "status seconds peakKiB" into resultFile.
 int measure(const std::string& resultFile, const std::string& outFile, char** argv) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return 1;
-    }
-    if (pid == 0) {
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) {
-            dup2(out, STDOUT_FILENO);
-        }
-        const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDERR_FILENO);
-        }
-        execvp(argv[0], argv);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return 1;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    FILE* result = std::fopen(resultFile.c_str(), "w");
-    if (result == nullptr) {
-        return 1;
-    }
-    std::fprintf(result, "%d %f %ld\n", code, seconds, usage.ru_maxrss);
-    std::fclose(result);
-    return 0;
+    return bench::measureChild(resultFile, outFile, true, argv);
 }
 
 Run run(const fs::path& self, const fs::path& dir, const std::vector<std::string>& argv) {
-    const fs::path resultFile = dir / "result";
-    std::vector<std::string> all{self.string(), "--measure", resultFile.string(),
-                                 (dir / "stdout").string()};
-    all.insert(all.end(), argv.begin(), argv.end());
-    std::vector<char*> args;
-    for (const auto& a : all) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    Run result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        return result;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return result;
-    }
-    FILE* in = std::fopen(resultFile.c_str(), "r");
-    if (in == nullptr) {
-        return result;
-    }
-    int code = -1;
-    if (std::fscanf(in, "%d %lf %ld", &code, &result.seconds, &result.peakKiB) == 3) {
-        result.ok = code == 0;
-    }
-    std::fclose(in);
-    return result;
+    return bench::runMeasured(self, {(dir / "result").string(), (dir / "stdout").string()}, argv);
 }
 
 std::string slurp(const fs::path& file) {
