@@ -79,6 +79,10 @@ void QuorvanePanelController::doActionBtn(plat::UiObject& /*sender*/) {
     setupActionData(data, doc, _tabData.get());
     if (getActionData(data)) {
         doPersonalize(&data);
+        // Without a preset the run makes a new layout document.
+        if (data.pdfStyle.empty()) {
+            doPersonalize();
+        }
     } else if (!data.errMsg.empty()) {
         msgBox(data.errMsg.c_str());
     }
@@ -140,8 +144,8 @@ void QuorvanePanelController::doPersonalize(ActionData* data) {
     _mergeData = plat::Value(data->mergeData != 0);
 
     if (!willExportPDF()) {
-        // The run into a new layout document is a route of its own, not part of this build:
-        // without a preset the settings are taken and nothing is made.
+        // The run into a new layout document is the document route, which the run button
+        // starts after the settings are taken.
         return;
     }
     setupBGPaths(data->background);

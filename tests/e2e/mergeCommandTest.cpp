@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,22 @@ protected:
         return run(kQuorvane, args);
     }
     fs::path output() const { return letter / "Quorvane" / "letter.pdf"; }
+    fs::path documentOutput() const { return letter / "Quorvane" / "letter_1-20.qvdoc"; }
+    // The address list with one street too long for its frame.
+    std::string writeLongCsv() {
+        std::string text = fileText(letter / "adressen.csv");
+        std::string street;
+        for (int i = 0; i < 400; ++i) {
+            street += "Sehr lange Straße ";
+        }
+        const std::size_t at = text.find("Königsallee 14");
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            text.replace(at, std::string("Königsallee 14").size(), street);
+        }
+        std::ofstream(letter / "long.csv", std::ios::binary) << text;
+        return data("long.csv");
+    }
     std::string data(const std::string& name = "adressen.csv") const {
         return (letter / name).string();
     }
@@ -128,15 +145,7 @@ TEST_F(MergeCommand, RefusedRunsWriteNothing) {
 }
 
 TEST_F(MergeCommand, AnOverflowingRecordStopsWithStatusThree) {
-    std::string text = fileText(letter / "adressen.csv");
-    std::string street;
-    for (int i = 0; i < 400; ++i) {
-        street += "Sehr lange Straße ";
-    }
-    const std::size_t at = text.find("Königsallee 14");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("Königsallee 14").size(), street);
-    std::ofstream(letter / "long.csv", std::ios::binary) << text;
+    writeLongCsv();
 
     const Outcome stopped =
         merge({"--data", data("long.csv"), "--preset", "[Print]", "--on-overset", "stop"});
@@ -146,6 +155,69 @@ TEST_F(MergeCommand, AnOverflowingRecordStopsWithStatusThree) {
     const Outcome goneOn =
         merge({"--data", data("long.csv"), "--preset", "[Print]", "--on-overset", "continue"});
     EXPECT_EQ(goneOn.status, 0) << goneOn.err;
+}
+
+TEST_F(MergeCommand, TheLetterBecomesOneDocumentWithEveryRecord) {
+    const std::string before = fileText(letter / "letter.qvdoc");
+    const Outcome done = merge({"--data", data(), "--document"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, documentOutput().string() + "\n");
+    ASSERT_TRUE(fs::exists(documentOutput()));
+    EXPECT_FALSE(fs::exists(output())) << "no PDF";
+    EXPECT_EQ(fileText(letter / "letter.qvdoc"), before) << "the template is never written";
+
+    const Outcome model = run(kQuorvane, {"dump", documentOutput().string()});
+    ASSERT_EQ(model.status, 0) << model.err;
+    const std::size_t at = model.out.find(" spreads=[");
+    ASSERT_NE(at, std::string::npos) << model.out;
+    const std::string list =
+        model.out.substr(at, model.out.find(']', at) - at); // " spreads=[a,b,...", no ']'
+    EXPECT_EQ(std::count(list.begin(), list.end(), ',') + 1, 20) << list;
+    for (const char* name : {"Anna", "M\\xc3\\xbcller", "J\\xc3\\xa4ger"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(model.out.find(name), std::string::npos);
+    }
+    EXPECT_EQ(model.out.find("<<"), std::string::npos) << "no placeholder is left";
+
+    // Placed links are absolute: the export finds the photos from another folder.
+    const fs::path pdf = qvtest::makeTempDir("merge-doc-export") / "letters.pdf";
+    const Outcome exported = run(kQuorvane, {"export", documentOutput().string(), "--preset",
+                                             "[Print]", "--strict", "-o", pdf.string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(run("/usr/bin/qpdf", {"--show-npages", pdf.string()}).out, "20\n");
+    const Outcome images = run("/usr/bin/pdfimages", {"-list", pdf.string()});
+    for (int page = 1; page <= 20; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::istringstream lines(images.out);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int p = 0;
+            if (fields >> p && p == page) {
+                ++count;
+            }
+        }
+        EXPECT_GE(count, 2) << "the photo and the logo";
+    }
+}
+
+TEST_F(MergeCommand, DocumentRunsThatStopOrFail) {
+    const Outcome stopped = merge({"--data", writeLongCsv(), "--document", "--on-overset", "stop"});
+    EXPECT_EQ(stopped.status, 3) << stopped.err;
+    EXPECT_EQ(stopped.out, documentOutput().string() + "\n");
+    const Outcome partial = run(kQuorvane, {"dump", documentOutput().string()});
+    EXPECT_EQ(partial.status, 0) << "the partial output is saved: " << partial.err;
+
+    // A folder at the output path is the user's: the run fails and it stays.
+    fs::remove(documentOutput());
+    fs::create_directories(documentOutput());
+    std::ofstream(documentOutput() / "keep.txt") << "mine";
+    const Outcome failed = merge({"--data", data(), "--document"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_TRUE(failed.says("no output was written")) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(fileText(documentOutput() / "keep.txt"), "mine");
 }
 
 } // namespace

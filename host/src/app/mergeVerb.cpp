@@ -1,11 +1,13 @@
-// quorvane merge: one merge run of a template into a PDF, the way a person runs it: the
-// template in a window, the data source set through the UI plug-in's script provider, the
+// quorvane merge: one merge run of a template into a PDF or a new document, the way a person runs
+// it: the template in a window, the data source set through the UI plug-in's script provider, the
 // palette's run button clicked, and the run's questions and settings answered by the command
 // line's policy. The host reaches the plug-in only as a host does.
 #include "appVerbs.h"
 
 #include "host/Application.h"
+#include "host/DocFileHandler.h"
 #include "host/DocumentCommands.h"
+#include "host/IDataBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PolicyDriver.h"
@@ -14,8 +16,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 namespace quorvane {
 
@@ -51,6 +55,58 @@ FileState stateOf(const fs::path& path) {
         state.written = fs::last_write_time(path, ec);
     }
     return state;
+}
+
+// The documents opened since `before` that are still open, in opening order.
+std::vector<host::IDataBase*> openedSince(const std::vector<host::IDataBase*>& before) {
+    std::vector<host::IDataBase*> opened;
+    for (host::IDataBase* db : host::GetApplication().documents()) {
+        if (std::find(before.begin(), before.end(), db) == before.end()) {
+            opened.push_back(db);
+        }
+    }
+    return opened;
+}
+
+// The document route leaves its results open and unsaved; the command saves them. A result
+// the route closed (failed preparation, Cancel, exception) was half-built and stays unsaved.
+int saveDocumentResults(const std::vector<host::IDataBase*>& before, plat::PolicyDriver& driver,
+                        const MergeRequest& request, std::ostream& out, std::ostream& err) {
+    const std::vector<host::IDataBase*> results = openedSince(before);
+    if (results.empty()) {
+        err << "quorvane: no output was written\n";
+        return kExitFailure;
+    }
+    host::Application& app = host::GetApplication();
+    bool saved = true;
+    for (host::IDataBase* db : results) {
+        const host::UIDRef ref(db, db->GetRootUID());
+        host::DocFileHandler* files = app.docFileHandler(ref);
+        host::ClearGlobalErrorCode();
+        if (files != nullptr && files->CanSave(ref)) {
+            files->Save(ref, host::K2::kSuppressUI);
+        }
+        const std::string path = db->GetSysFile().path();
+        if (files == nullptr || !files->CanSave(ref) ||
+            host::GetGlobalErrorCode() != host::kSuccess) {
+            err << "quorvane: the output cannot be saved"
+                << (path.empty() ? std::string() : " to " + path) << "\n";
+            saved = false;
+            continue;
+        }
+        out << path << "\n";
+        if (request.verbose) {
+            err << "quorvane: wrote " << path << "\n";
+        }
+    }
+    if (!saved) {
+        return kExitFailure;
+    }
+    if (driver.stoppedAtReport()) {
+        err << "quorvane: stopped; the output holds the copies made so far\n";
+        return kExitStopped;
+    }
+    return kExitOK;
 }
 
 } // namespace
@@ -119,6 +175,7 @@ int runMerge(const MergeRequest& request, plat::PolicyDriver& driver, std::ostre
             << ")\n";
         return kExitFailure;
     }
+    const std::vector<host::IDataBase*> openBefore = app.documents();
     std::vector<std::string> args{dataPath.string()};
     if (request.sheet) {
         args.push_back(*request.sheet);
@@ -146,6 +203,13 @@ int runMerge(const MergeRequest& request, plat::PolicyDriver& driver, std::ostre
 
     for (const std::string& why : driver.refusals()) {
         err << "quorvane: " << why << "\n";
+    }
+    if (request.document) {
+        if (!driver.refusals().empty()) {
+            return kExitFailure;
+        }
+        // The saved paths are the command's result, on standard output.
+        return saveDocumentResults(openBefore, driver, request, std::cout, err);
     }
     const FileState after = stateOf(output);
     const bool written = after.exists && after != before;
