@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace host {
+class UIDRef;
+class Window;
+} // namespace host
+
 namespace plat {
 class PolicyDriver;
 class ScriptFileDriver;
@@ -105,5 +110,11 @@ bool callScriptProviders(const std::string& name, const std::vector<std::string>
                          std::string& reply);
 // Lets the virtual clock run, firing the timers on the way.
 void runClock(double seconds);
+// Selects the items of these UIDs in the window; false, with the reason on err, when one names no
+// item or they cannot be selected together.
+bool selectItems(host::Window& window, const std::vector<std::string>& uids, std::ostream& err);
+// Saves a copy of the document at the path; false, with the reason on err, when it cannot.
+bool saveDocumentCopy(const host::UIDRef& doc, const std::filesystem::path& path,
+                      std::ostream& err);
 
 } // namespace quorvane

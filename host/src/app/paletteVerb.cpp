@@ -76,6 +76,41 @@ bool uiPlugInLoaded() {
     return host::GetApplication().actionManager().GetAction(kPaletteAction) != nullptr;
 }
 
+bool selectItems(host::Window& window, const std::vector<std::string>& uids, std::ostream& err) {
+    host::IDataBase* db = window.document().GetDataBase();
+    host::UIDList list(db);
+    for (const std::string& text : uids) {
+        host::UID uid = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), uid);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || uid == 0 ||
+            db->instantiate(uid) == nullptr) {
+            err << "quorvane: --select: no item with UID \"" << text << "\"\n";
+            return false;
+        }
+        list.Append(uid);
+    }
+    if (window.selection().Select(list, 0, 0) != host::kSuccess) {
+        err << "quorvane: --select: these items cannot be selected together\n";
+        return false;
+    }
+    return true;
+}
+
+bool saveDocumentCopy(const host::UIDRef& doc, const std::filesystem::path& path,
+                      std::ostream& err) {
+    const host::IDFile copy(std::filesystem::absolute(path).string());
+    host::DocFileHandler* files = host::GetApplication().docFileHandler(doc);
+    host::ClearGlobalErrorCode();
+    if (files != nullptr) {
+        files->SaveACopy(doc, &copy, host::K2::kSuppressUI);
+    }
+    if (files == nullptr || host::GetGlobalErrorCode() != host::kSuccess) {
+        err << "quorvane: the copy cannot be saved to " << path.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // A request's words: blanks separate them, double quotes keep blanks inside one.
@@ -137,22 +172,7 @@ bool select(const host::UIDRef& doc, const std::vector<std::string>& uids, std::
         err << "quorvane: the document has no window to select in\n";
         return false;
     }
-    host::UIDList list(doc.GetDataBase());
-    for (const std::string& text : uids) {
-        host::UID uid = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), uid);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || uid == 0 ||
-            doc.GetDataBase()->instantiate(uid) == nullptr) {
-            err << "quorvane: --select: no item with UID \"" << text << "\"\n";
-            return false;
-        }
-        list.Append(uid);
-    }
-    if (windows.front()->selection().Select(list, 0, 0) != host::kSuccess) {
-        err << "quorvane: --select: these items cannot be selected together\n";
-        return false;
-    }
-    return true;
+    return selectItems(*windows.front(), uids, err);
 }
 
 // A pasted text larger than this is not what a palette test means.
@@ -301,17 +321,8 @@ int runPalette(const PaletteRequest& request, plat::ScriptFileDriver& driver, st
             window->performClose();
         }
     }
-    if (request.saveCopy) {
-        const host::IDFile copy(std::filesystem::absolute(*request.saveCopy).string());
-        host::DocFileHandler* files = app.docFileHandler(doc);
-        host::ClearGlobalErrorCode();
-        if (files != nullptr) {
-            files->SaveACopy(doc, &copy, host::K2::kSuppressUI);
-        }
-        if (files == nullptr || host::GetGlobalErrorCode() != host::kSuccess) {
-            err << "quorvane: the copy cannot be saved to " << request.saveCopy->string() << "\n";
-            ok = false;
-        }
+    if (request.saveCopy && !saveDocumentCopy(doc, *request.saveCopy, err)) {
+        ok = false;
     }
     if (request.dump) {
         out << host::dump(doc.GetDataBase());

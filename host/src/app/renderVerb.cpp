@@ -4,8 +4,8 @@
 #include "appVerbs.h"
 
 #include "host/Application.h"
-#include "host/DocFileHandler.h"
 #include "host/DocumentCommands.h"
+#include "host/IDFile.h"
 #include "host/IDataBase.h"
 #include "host/IEvent.h"
 #include "host/IEventDispatcher.h"
@@ -13,34 +13,12 @@
 #include "host/Window.h"
 #include "host/layoutRender.h"
 
-#include <charconv>
-
 namespace quorvane {
 
 namespace {
 
 // The palette's first poll of the front document comes a quarter second after it opens.
 constexpr double kSettleSeconds = 0.5;
-
-bool selectItems(host::Window& window, const std::vector<std::string>& uids, std::ostream& err) {
-    host::IDataBase* db = window.document().GetDataBase();
-    host::UIDList list(db);
-    for (const std::string& text : uids) {
-        host::UID uid = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), uid);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || uid == 0 ||
-            db->instantiate(uid) == nullptr) {
-            err << "quorvane: --select: no item with UID \"" << text << "\"\n";
-            return false;
-        }
-        list.Append(uid);
-    }
-    if (window.selection().Select(list, 0, 0) != host::kSuccess) {
-        err << "quorvane: --select: these items cannot be selected together\n";
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -99,17 +77,8 @@ int runRender(const RenderRequest& request, std::ostream& out, std::ostream& err
     for (const std::string& line : trace) {
         out << line << "\n";
     }
-    if (request.saveCopy) {
-        const host::IDFile copy(std::filesystem::absolute(*request.saveCopy).string());
-        host::DocFileHandler* files = app.docFileHandler(doc);
-        host::ClearGlobalErrorCode();
-        if (files != nullptr) {
-            files->SaveACopy(doc, &copy, host::K2::kSuppressUI);
-        }
-        if (files == nullptr || host::GetGlobalErrorCode() != host::kSuccess) {
-            err << "quorvane: the copy cannot be saved to " << request.saveCopy->string() << "\n";
-            return kExitFailure;
-        }
+    if (request.saveCopy && !saveDocumentCopy(doc, *request.saveCopy, err)) {
+        return kExitFailure;
     }
     return kExitOK;
 }
