@@ -96,26 +96,7 @@ ErrorCode PDFRenderer::drawPage(const IDataBase* db, UID pageUID, bool spread,
     cairo_translate(cr_, -box.left, -box.top);
     cairo_rectangle(cr_, box.left, box.top, box.Width(), box.Height());
     cairo_clip(cr_);
-    if (sink_ != nullptr) {
-        sink_->beginSpread(cr_, s->GetUID());
-    }
-    cairo_translate(cr_, offset_.x, offset_.y);
-    const auto& layers = doc->layers();
-    // Index 1 is the front layer; the pages layer (index 0) holds no items.
-    for (size_t i = layers.size(); i-- > 1;) {
-        const auto* layer = db->instantiate<IDocumentLayer>(layers[i]);
-        const ISpreadLayer* items = layer == nullptr ? nullptr : s->QueryLayer(layers[i]);
-        if (items == nullptr || !layerShown(*layer, prefs_.GetLayers())) {
-            continue;
-        }
-        for (UID item : items->hierarchy()->children()) {
-            drawItem(db, item);
-        }
-    }
-    if (sink_ != nullptr) {
-        cairo_translate(cr_, -offset_.x, -offset_.y);
-        sink_->endSpread(cr_, s->GetUID());
-    }
+    drawSpreadLayers(db, *doc, *s);
     cairo_restore(cr_);
     cairo_show_page(cr_);
     return cairo_status(cr_) == CAIRO_STATUS_SUCCESS ? kSuccess : kFailure;
@@ -435,6 +416,29 @@ void PDFRenderer::tellDrawn(UID item) {
     cairo_restore(cr_);
 }
 
+void PDFRenderer::drawSpreadLayers(const IDataBase* db, const IDocument& doc, const ISpread& s) {
+    if (sink_ != nullptr) {
+        sink_->beginSpread(cr_, s.GetUID());
+    }
+    cairo_translate(cr_, offset_.x, offset_.y);
+    const auto& layers = doc.layers();
+    // Index 1 is the front layer; the pages layer (index 0) holds no items.
+    for (size_t i = layers.size(); i-- > 1;) {
+        const auto* layer = db->instantiate<IDocumentLayer>(layers[i]);
+        const ISpreadLayer* items = layer == nullptr ? nullptr : s.QueryLayer(layers[i]);
+        if (items == nullptr || !layerShown(*layer, prefs_.GetLayers())) {
+            continue;
+        }
+        for (UID item : items->hierarchy()->children()) {
+            drawItem(db, item);
+        }
+    }
+    if (sink_ != nullptr) {
+        cairo_translate(cr_, -offset_.x, -offset_.y);
+        sink_->endSpread(cr_, s.GetUID());
+    }
+}
+
 void PDFRenderer::drawSpreadItems(const IDataBase* db, UID spreadUID, PMReal scale,
                                   PMPoint origin) {
     const IDocument* doc = db == nullptr ? nullptr : db->document();
@@ -446,25 +450,7 @@ void PDFRenderer::drawSpreadItems(const IDataBase* db, UID spreadUID, PMReal sca
     cairo_save(cr_);
     cairo_scale(cr_, scale, scale);
     cairo_translate(cr_, -origin.x, -origin.y);
-    if (sink_ != nullptr) {
-        sink_->beginSpread(cr_, spreadUID);
-    }
-    cairo_translate(cr_, offset_.x, offset_.y);
-    const auto& layers = doc->layers();
-    for (size_t i = layers.size(); i-- > 1;) {
-        const auto* layer = db->instantiate<IDocumentLayer>(layers[i]);
-        const ISpreadLayer* items = layer == nullptr ? nullptr : s->QueryLayer(layers[i]);
-        if (items == nullptr || !layerShown(*layer, prefs_.GetLayers())) {
-            continue;
-        }
-        for (UID item : items->hierarchy()->children()) {
-            drawItem(db, item);
-        }
-    }
-    if (sink_ != nullptr) {
-        cairo_translate(cr_, -offset_.x, -offset_.y);
-        sink_->endSpread(cr_, spreadUID);
-    }
+    drawSpreadLayers(db, *doc, *s);
     cairo_restore(cr_);
 }
 

@@ -18,8 +18,10 @@ class PlacedPages;
 
 namespace host {
 class IDataBase;
+class IDocument;
 class ILink;
 class ISplineItem;
+class ISpread;
 } // namespace host
 
 namespace host::detail {
@@ -53,6 +55,8 @@ public:
 
 private:
     void drawItem(const IDataBase* db, UID item);
+    // The shown layers' items of the spread, back to front, with the sink told of the spread.
+    void drawSpreadLayers(const IDataBase* db, const IDocument& doc, const ISpread& s);
     void tellDrawn(UID item);
     void drawSpline(const IDataBase* db, const ISplineItem& spline);
     void drawGraphic(const IDataBase* db, UID content, const ISplineItem& frame);
