@@ -13,6 +13,7 @@
 #include "foundation/textUtils.h"
 #include "foundation/workspaceUtils.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/TextArena.h"
 #include "platform/core/XmlNode.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/json.h"
@@ -237,7 +238,7 @@ private:
         if (cellBytes_ > table_.limits_.maxCellBytes) {
             throw DataSourceError(cellBytesRefusal(table_.limits_));
         }
-        rows_.append(plat::Value::textDictionary(names_, texts_));
+        rows_.append(plat::Value::textDictionary(names_, texts_, arena_));
     }
 
     MyTabData& table_;
@@ -249,6 +250,7 @@ private:
     plat::Value::SharedKeys names_;       // distinct column names in key order
     std::vector<std::size_t> columns_;    // the cell each name takes: its last column
     std::vector<std::string_view> texts_; // this record's, one per name
+    plat::TextArena arena_;               // the records' memory, so no allocation per record
 };
 
 // Key-value mode: the first cell of each line maps to its second.
