@@ -17,12 +17,14 @@
 #include "platform/core/XmlNode.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/json.h"
+#include "platform/core/textEncoding.h"
 #include "platform/core/unicodeText.h"
 #include "platform/core/utf.h"
 #include "platform/core/xml.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <span>
 #include <tuple>
@@ -165,6 +167,94 @@ std::string quotedCell(std::string_view cell) {
     }
     out.push_back('"');
     return out;
+}
+
+// Files larger than this are not read as text, as stringWithContentsOfFile refuses them.
+constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{512} << 20;
+// The first piece of a file read in pieces: what decides the separator and the encoding.
+constexpr std::size_t kFirstPieceBytes = std::size_t{1} << 20;
+
+// A file read in pieces that the whole-file route must read instead: not plain UTF-8, past the
+// size limit or unreadable midway.
+struct ReadWhole {};
+
+// The length of the bytes without a UTF-8 sequence that their end cuts short.
+std::size_t withoutCutSequence(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) == 0x80) {
+            continue; // a continuation byte: its lead is further back
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
+}
+
+// A file read a piece at a time, its bytes checked as UTF-8 as they arrive (ReadWhole when
+// they are not); a sequence cut by a piece's end is checked with the next piece.
+class Utf8PieceReader {
+public:
+    explicit Utf8PieceReader(const std::string& path) : in_(path, std::ios::binary) {}
+
+    bool isOpen() const { return in_.is_open(); }
+
+    // Appends up to `wanted` bytes to `bytes`, which must still end with what the last call
+    // appended; false at the end of the file.
+    bool read(std::string& bytes, std::size_t wanted) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + wanted);
+        in_.read(bytes.data() + start, static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        bytes.resize(start + got);
+        if (in_.bad()) {
+            throw ReadWhole();
+        }
+        total_ += got;
+        if (total_ > kMaxTextFileBytes) {
+            throw ReadWhole();
+        }
+        const bool more = got == wanted && in_.peek() != std::char_traits<char>::eof();
+        const std::string_view fresh = std::string_view(bytes).substr(start - unchecked_);
+        const std::size_t checked = more ? withoutCutSequence(fresh) : fresh.size();
+        if (!plat::isValidUtf8(fresh.substr(0, checked))) {
+            throw ReadWhole();
+        }
+        unchecked_ = fresh.size() - checked;
+        return more;
+    }
+
+    // Reads the rest of the file only to check it.
+    void checkRest() {
+        std::string bytes;
+        bool more = true;
+        while (more) {
+            bytes.erase(0, bytes.size() - unchecked_);
+            more = read(bytes, kFirstPieceBytes);
+        }
+    }
+
+private:
+    std::ifstream in_;
+    std::uint64_t total_ = 0;
+    std::size_t unchecked_ = 0; // the bytes at the end of the last piece not yet checked
+};
+
+// The separator as detectSeparator finds it, when the first piece of a text decides it.
+std::optional<char16_t> separatorIn(std::string_view first, bool isWholeText) {
+    if (const char16_t fixed = MyTabData::classSeparator(); fixed != 0) {
+        return fixed;
+    }
+    // detectSeparator stops at a unit below 9 or a CR, or at the first separator it knows.
+    const bool decided = isWholeText || std::any_of(first.begin(), first.end(), [](char c) {
+                             const auto u = static_cast<unsigned char>(c);
+                             return u <= 9 || u == 13 || c == ',' || c == ';' || c == '@';
+                         });
+    if (!decided) {
+        return std::nullopt;
+    }
+    return detectSeparator(first, 0);
 }
 
 } // namespace
@@ -614,11 +704,62 @@ void MyTabData::setupWithTextFile(const std::string& path) {
     // earlier load's columns standing.
     forgetColumns();
     checkFileSize(path);
+    if (keyValues().isNil()) {
+        try {
+            if (setupWithTextFileInPieces(path)) {
+                return;
+            }
+        } catch (const ReadWhole&) {
+            clearRows();
+            forgetColumns();
+        }
+    }
     // Text that can be neither read nor decoded counts as an empty file.
     std::string text = stringWithContentsOfFile(path).value_or(std::string());
     const char16_t separator = detectSeparator(text, classSeparator());
     separator_ = plat::toUtf8(std::u16string(1, separator));
     setupWithString(std::move(text), true); // decoded text is UTF-8
+}
+
+bool MyTabData::setupWithTextFileInPieces(const std::string& path) {
+    // A plain UTF-8 file is its own text: read a piece at a time, it is never held whole.
+    Utf8PieceReader reader(path);
+    if (!reader.isOpen()) {
+        return false;
+    }
+    std::string first;
+    const bool more = reader.read(first, kFirstPieceBytes);
+    if (plat::detectByteOrderMark(first)) {
+        return false;
+    }
+    const std::optional<char16_t> separator = separatorIn(first, !more);
+    if (!separator || *separator == '\r' || *separator == '\n') {
+        return false;
+    }
+    separator_ = plat::toUtf8(std::u16string(1, *separator));
+    numColsMismatch_ = false;
+    RecordBuilder builder(*this);
+    bool firstGiven = false;
+    try {
+        tokenizeDelimitedPieces(
+            [&](std::string& bytes, std::size_t wanted) {
+                if (!firstGiven) {
+                    firstGiven = true;
+                    bytes.append(first);
+                    first = std::string();
+                    return more;
+                }
+                return reader.read(bytes, wanted);
+            },
+            static_cast<char>(*separator & 0xFF), limits_,
+            [&builder](std::span<const std::string_view> cells) { builder.addLine(cells); });
+    } catch (const DataSourceError&) {
+        // The whole-file route decodes a file that is not UTF-8 before it reads a line: a limit
+        // met on the way stands only when the rest of the file is UTF-8 as well.
+        reader.checkRest();
+        throw;
+    }
+    return true;
 }
 
 void MyTabData::setupWithString(std::string text) {

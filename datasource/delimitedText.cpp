@@ -3,9 +3,11 @@
 #include "datasource/DataSourceError.h"
 #include "platform/core/utf.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -19,6 +21,9 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kQuote = '"';
+// What tokenizeDelimitedPieces asks for at a time: large enough that the lines cut at a
+// piece's end are few, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
 bool isLineEnd(char c) {
     return c == kCR || c == kLF;
@@ -207,6 +212,10 @@ private:
 // Reads the text with its line ends as they are: CR LF, LF and CR each end a line, and the end
 // of a text without a final line end ends its last line. A quoted cell's own line ends become
 // CR. This is what tokenizing the text after turning every line end into CR gives, in one pass.
+//
+// The text may come in pieces: bytes that are not the end of the text (`final` false) give
+// only the lines they decide, and run() answers where the first undecided line begins. A line
+// is undecided while a quote's closing pair, a CR's LF or a cell's end may lie beyond the bytes.
 class Tokenizer {
 public:
     Tokenizer(std::string_view bytes, char separator, bool allValidUtf8,
@@ -214,57 +223,103 @@ public:
         : bytes_(bytes), scanner_(bytes, separator), separator_(separator),
           allValidUtf8_(allValidUtf8), limits_(limits), sink_(sink) {}
 
-    void run() {
+    // The bytes to read next, from their start; `final` says they end the text.
+    void setBytes(std::string_view bytes, bool final) {
+        bytes_ = bytes;
+        scanner_ = ByteScanner(bytes, separator_);
+        final_ = final;
+    }
+
+    std::size_t run() {
         const std::size_t end = bytes_.size();
         std::size_t p = 0;
+        std::size_t lineStart = 0;
         while (p < end) {
             const char c = bytes_[p];
+            std::size_t next = 0;
             if (c == kQuote) {
-                bool innerQuote = false;
-                bool sawLF = false;
-                const std::size_t q = closingQuote(p, innerQuote, sawLF);
-                if (q != std::string_view::npos && q != p) {
-                    addCell(bytes_.substr(p + 1, q - p - 1), innerQuote, sawLF);
-                    p = q + 1;
-                    if (p == end || isLineEnd(bytes_[p])) {
-                        p = endLineAt(p);
-                    } else {
-                        ++p;
-                    }
-                    continue;
-                }
-                p = unquotedCell(p);
+                next = quotedCell(p);
             } else if (c == separator_) {
                 addCell({}, false, false);
-                ++p;
+                next = p + 1;
             } else if (isLineEnd(c)) {
-                addCell({}, false, false);
-                p = endLineAt(p);
+                next = decided(p + 1) ? endLineAt(p) : kUndecided;
+                if (next != kUndecided) {
+                    addCell({}, false, false);
+                    endLine();
+                }
             } else {
-                p = unquotedCell(p);
+                next = unquotedCell(p);
             }
+            if (next == kUndecided) {
+                return undecidedLine(lineStart);
+            }
+            p = next;
+            if (cells_.empty()) {
+                lineStart = p;
+            }
+        }
+        if (!final_) {
+            return undecidedLine(lineStart);
         }
         // The line end a text without one is given: after a final separator, or for no text.
         if (p == end && (end == 0 || !isLineEnd(bytes_[end - 1]))) {
             addCell({}, false, false);
             endLine();
         }
+        return end;
     }
 
 private:
+    static constexpr std::size_t kUndecided = std::string_view::npos;
+
+    // Whether the byte at i is known: inside the bytes, or past the end of the whole text.
+    bool decided(std::size_t i) const { return final_ || i < bytes_.size(); }
+
     bool isStop(std::size_t i) const {
         return i == bytes_.size() || bytes_[i] == separator_ || isLineEnd(bytes_[i]);
     }
 
+    std::size_t undecidedLine(std::size_t lineStart) {
+        cells_.clear();
+        cookedUsed_ = 0;
+        return lineStart;
+    }
+
+    // A cell opened by the quote at p: up to its closing pair, or read unquoted without one.
+    std::size_t quotedCell(std::size_t p) {
+        bool innerQuote = false;
+        bool sawLF = false;
+        const std::size_t q = closingQuote(p, innerQuote, sawLF);
+        if (q == kUndecided) {
+            return kUndecided;
+        }
+        if (q == std::string_view::npos - 1 || q == p) {
+            return unquotedCell(p);
+        }
+        const std::size_t after = q + 1;
+        if (after < bytes_.size() && !isLineEnd(bytes_[after])) {
+            addCell(bytes_.substr(p + 1, q - p - 1), innerQuote, sawLF);
+            return after + 1;
+        }
+        const std::size_t next = decided(after + 1) ? endLineAt(after) : kUndecided;
+        if (next != kUndecided) {
+            addCell(bytes_.substr(p + 1, q - p - 1), innerQuote, sawLF);
+            endLine();
+        }
+        return next;
+    }
+
     // The earliest quote at or after `from` that is followed by the separator, a line end or
-    // the end of the text. A hit is consumed by the caller (or is `from` itself), so bytes are
-    // scanned again only after a miss; a miss is remembered, as no later start can find a pair
+    // the end of the text; npos - 1 when there is none, kUndecided when the bytes do not tell.
+    // A hit is consumed by the caller (or is `from` itself), so bytes are scanned again only
+    // after a miss; a miss in the whole text is remembered, as no later start can find a pair
     // either. `innerQuote` tells whether another quote lies between `from` and the one found,
     // `sawLF` whether a LF does.
     std::size_t closingQuote(std::size_t from, bool& innerQuote, bool& sawLF) {
         innerQuote = false;
         if (from >= noPairFrom_) {
-            return std::string_view::npos;
+            return std::string_view::npos - 1;
         }
         std::size_t i = from;
         while (true) {
@@ -272,31 +327,40 @@ private:
             if (i == std::string_view::npos) {
                 break;
             }
+            if (!decided(i + 1)) {
+                return kUndecided;
+            }
             if (isStop(i + 1)) {
                 return i;
             }
             innerQuote = innerQuote || i != from;
             ++i;
         }
+        if (!final_) {
+            return kUndecided;
+        }
         noPairFrom_ = from;
-        return std::string_view::npos;
+        return std::string_view::npos - 1;
     }
 
     // The cell from p to the next separator or line end; returns the position after it.
     std::size_t unquotedCell(std::size_t p) {
         bool sawQuote = false;
         const std::size_t i = scanner_.cellEnd(p, sawQuote);
-        addCell(bytes_.substr(p, i - p), sawQuote, false);
-        if (i == bytes_.size() || isLineEnd(bytes_[i])) {
-            return endLineAt(i);
+        if (i < bytes_.size() && !isLineEnd(bytes_[i])) {
+            addCell(bytes_.substr(p, i - p), sawQuote, false);
+            return i + 1;
         }
-        return i + 1;
+        if (!decided(i + 1)) {
+            return kUndecided;
+        }
+        addCell(bytes_.substr(p, i - p), sawQuote, false);
+        endLine();
+        return endLineAt(i);
     }
 
-    // Ends the line at the line end at i (or the end of the text); returns the position after
-    // it, counting CR LF as one.
-    std::size_t endLineAt(std::size_t i) {
-        endLine();
+    // The position after the line end at i (or the end of the text), counting CR LF as one.
+    std::size_t endLineAt(std::size_t i) const {
         if (i == bytes_.size()) {
             return i + 1;
         }
@@ -338,6 +402,7 @@ private:
     ByteScanner scanner_;
     char separator_;
     bool allValidUtf8_;
+    bool final_ = true;
     const TabDataLimits& limits_;
     const DelimitedViewSink& sink_;
     std::vector<std::string_view> cells_;
@@ -387,6 +452,28 @@ void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits
     // A whole text that is UTF-8 has only UTF-8 cells: cells end at ASCII bytes.
     const bool allValid = textIsUtf8 || plat::isValidUtf8(text);
     Tokenizer(text, separator, allValid, limits, sink).run();
+}
+
+void tokenizeDelimitedPieces(const DelimitedPieceSource& more, char separator,
+                             const TabDataLimits& limits, const DelimitedViewSink& sink) {
+    if (isLineEnd(separator)) {
+        throw std::invalid_argument("tokenizeDelimitedPieces: a line end as the separator");
+    }
+    Tokenizer tokenizer({}, separator, true, limits, sink);
+    std::string pending; // the bytes of the lines not yet decided, then the next piece
+    std::size_t wanted = kPieceBytes;
+    bool final = false;
+    while (!final) {
+        const std::size_t before = pending.size();
+        final = !more(pending, wanted);
+        tokenizer.setBytes(pending, final);
+        const std::size_t decided = tokenizer.run();
+        // A line longer than the pieces (a quote whose pair is far off) is read again with
+        // twice the bytes each time, so that reading it stays linear.
+        wanted = decided == 0 && pending.size() > before ? std::max(kPieceBytes, pending.size())
+                                                         : kPieceBytes;
+        pending.erase(0, std::min(decided, pending.size()));
+    }
 }
 
 std::vector<std::vector<std::string>> tokenizeDelimitedText(std::string text, char separator,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 using Lines = std::vector<std::vector<std::string>>;
@@ -100,6 +103,45 @@ TEST(DelimitedText, TokenizerIsTheSameAtEveryBlockOffset) {
             EXPECT_EQ(qv::tokenizeDelimitedText(lead + c.text, c.separator), expected);
         }
     }
+}
+
+// Text that arrives in pieces gives the lines the whole text gives, wherever the pieces end:
+// inside a quoted cell, between CR and LF, between a quote and what follows it.
+TEST(DelimitedText, PiecesGiveTheLinesOfTheWholeText) {
+    const std::string texts[] = {
+        "a,\"b,c\",d\r\ne,f",
+        "\"He said \"\"hi\"\"\",x\n\"one\r\ntwo\",y\r\n",
+        "\"a\"\",b\",c\r\r\n\n\",a\n\"\"q\"\",b,",
+        "x,\"open, never closed\r\nmore,lines\n",
+        "x,\"closed at the end\"",
+        "\xC3\xA4\xC3\xB6,\"\xE2\x82\xAC\n\xF0\x9F\x98\x80\"\r\n",
+        "",
+        "\r\n",
+        "a,b,",
+    };
+    for (const std::string& text : texts) {
+        const Lines whole = qv::tokenizeDelimitedText(text, ',');
+        for (std::size_t piece = 1; piece <= 8; ++piece) {
+            SCOPED_TRACE("\"" + text + "\" in pieces of " + std::to_string(piece));
+            std::size_t given = 0;
+            Lines lines;
+            qv::tokenizeDelimitedPieces(
+                [&](std::string& bytes, std::size_t) {
+                    const std::size_t n = std::min(piece, text.size() - given);
+                    bytes.append(text, given, n);
+                    given += n;
+                    return given < text.size();
+                },
+                ',', {},
+                [&lines](std::span<const std::string_view> cells) {
+                    lines.emplace_back(cells.begin(), cells.end());
+                });
+            EXPECT_EQ(lines, whole);
+        }
+    }
+    EXPECT_THROW(qv::tokenizeDelimitedPieces([](std::string&, std::size_t) { return false; }, '\r',
+                                             {}, [](std::span<const std::string_view>) {}),
+                 std::invalid_argument);
 }
 
 // Text that is not UTF-8 is checked cell by cell; a bad byte far behind a long ASCII run, or a
