@@ -216,29 +216,27 @@ public:
             throw ReadWhole();
         }
         const bool more = got == wanted && in_.peek() != std::char_traits<char>::eof();
-        const std::string_view fresh = std::string_view(bytes).substr(start - unchecked_);
+        const std::string_view fresh = std::string_view(bytes).substr(start - tail_.size());
         const std::size_t checked = more ? withoutCutSequence(fresh) : fresh.size();
         if (!plat::isValidUtf8(fresh.substr(0, checked))) {
             throw ReadWhole();
         }
-        unchecked_ = fresh.size() - checked;
+        tail_.assign(fresh.substr(checked));
         return more;
     }
 
     // Reads the rest of the file only to check it.
     void checkRest() {
-        std::string bytes;
-        bool more = true;
-        while (more) {
-            bytes.erase(0, bytes.size() - unchecked_);
-            more = read(bytes, kFirstPieceBytes);
+        std::string bytes = tail_;
+        while (read(bytes, kFirstPieceBytes)) {
+            bytes.erase(0, bytes.size() - tail_.size());
         }
     }
 
 private:
     std::ifstream in_;
     std::uint64_t total_ = 0;
-    std::size_t unchecked_ = 0; // the bytes at the end of the last piece not yet checked
+    std::string tail_; // the bytes at the end of the last piece not yet checked (a copy)
 };
 
 // The separator as detectSeparator finds it, when the first piece of a text decides it.

@@ -196,6 +196,24 @@ TEST_F(MyTabDataTest, ALargeFileThatIsNotUtf8AtItsEndIsDecodedWhole) {
     EXPECT_EQ(limited->stringForKey("Name", 0), "M\xC3\x83\xC2\xBCller");
 }
 
+// A limit met while the first piece of a file ends inside a letter: the rest of the file is
+// checked from that letter on, and the limit's alert stands.
+TEST_F(MyTabDataTest, ALimitMetWhileALetterIsCutByAPieceStands) {
+    std::string text = "Nam;x\n"; // so that a letter's first byte ends the first megabyte
+    while (text.size() < (std::size_t{2} << 20)) {
+        text += "M\xC3\xBC\n";
+    }
+    ASSERT_EQ(static_cast<unsigned char>(text[(std::size_t{1} << 20) - 1]), 0xC3);
+    qv::TabDataLimits limits;
+    limits.maxRecordCells = 6; // three records of two cells
+    auto table = MyTabData::create(limits);
+    table->setupWithFile(write("cut.txt", text), std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].message, "the records hold more than 6 cells");
+    EXPECT_EQ(table->numberOfRows(), 3);
+    EXPECT_EQ(table->stringForKey("Nam", 0), "M\xC3\xBC");
+}
+
 // The data-type list names types by their extension exactly: another case is delimited text.
 TEST_F(MyTabDataTest, ExtensionLookupIsExact) {
     const fs::path bundle = dir_ / "Test.bundle";
