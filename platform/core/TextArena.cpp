@@ -1,7 +1,9 @@
 #include "platform/core/TextArena.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <system_error>
 
 namespace plat {
 
@@ -9,6 +11,15 @@ namespace {
 
 // Padding that blocks of any fundamental alignment may need: a few blocks per reservation.
 constexpr std::size_t kAlignmentSlack = 4 * alignof(std::max_align_t);
+
+// A largest chunk with every page written once, so that filling it takes no page fault.
+std::shared_ptr<TextArena::Chunk> touchedLargestChunk() {
+    auto chunk = std::make_shared<TextArena::Chunk>(TextArena::kLargestChunkBytes);
+    void* memory = chunk->take(TextArena::kLargestChunkBytes, 1);
+    std::memset(memory, 0, TextArena::kLargestChunkBytes);
+    chunk->rewind();
+    return chunk;
+}
 
 } // namespace
 
@@ -34,6 +45,10 @@ void* TextArena::Chunk::take(std::size_t bytes, std::size_t align) noexcept {
     return memory_.get() + start;
 }
 
+void TextArena::Chunk::rewind() noexcept {
+    used_ = 0;
+}
+
 bool TextArena::Chunk::hasRoom(std::size_t bytes) const noexcept {
     return used_ <= size_ && size_ - used_ >= bytes && size_ - used_ - bytes >= kAlignmentSlack;
 }
@@ -52,9 +67,16 @@ std::shared_ptr<TextArena::Chunk> TextArena::chunkWithRoom(std::size_t bytes) {
             (needed + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         return std::make_shared<Chunk>(size);
     }
-    current_ = std::make_shared<Chunk>(nextChunkBytes_);
     if (nextChunkBytes_ < kLargestChunkBytes) {
+        current_ = std::make_shared<Chunk>(nextChunkBytes_);
         nextChunkBytes_ *= 2;
+        return current_;
+    }
+    current_ = next_.valid() ? next_.get() : std::make_shared<Chunk>(kLargestChunkBytes);
+    try {
+        next_ = std::async(std::launch::async, touchedLargestChunk);
+    } catch (const std::system_error&) {
+        // No thread to spare: the next chunk is made when it is needed.
     }
     return current_;
 }

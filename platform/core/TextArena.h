@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <memory>
 
 namespace plat {
@@ -10,6 +11,10 @@ namespace plat {
 // allocation (and no allocator header) of its own. A chunk is freed when the arena and every
 // owner of a block cut from it are gone; blocks are never freed one by one, so one long-lived
 // block keeps its whole chunk.
+//
+// Once chunks are at their largest, the next one is made and its pages touched on another
+// thread while the current one fills: a large table otherwise spends a fifth of its load in
+// the page faults of its records.
 //
 // One thread fills an arena; the blocks may then be shared with any thread.
 class TextArena {
@@ -31,6 +36,8 @@ public:
 private:
     std::shared_ptr<Chunk> current_;
     std::size_t nextChunkBytes_ = kFirstChunkBytes;
+    // The next largest chunk while it is made; its destructor waits for the thread.
+    std::future<std::shared_ptr<Chunk>> next_;
 };
 
 // One piece of an arena's memory, handed out front to back.
@@ -42,6 +49,8 @@ public:
     // `bytes` bytes aligned to `align` (a power of two, at most alignof(std::max_align_t)),
     // uninitialised; nullptr when the chunk has no room left.
     void* take(std::size_t bytes, std::size_t align) noexcept;
+    // Forgets every block taken: for a chunk whose blocks have no owner yet.
+    void rewind() noexcept;
     // Whether take can give `bytes` in all, in blocks of any alignment.
     bool hasRoom(std::size_t bytes) const noexcept;
 
