@@ -25,8 +25,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <new>
 #include <span>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -193,21 +195,66 @@ std::size_t withoutCutSequence(std::string_view bytes) {
 }
 
 // A file read a piece at a time, its bytes checked as UTF-8 as they arrive (ReadWhole when
-// they are not); a sequence cut by a piece's end is checked with the next piece.
+// they are not); a sequence cut by a piece's end is checked with the next piece. While the
+// caller works on one piece, the next is read and checked on another thread.
 class Utf8PieceReader {
 public:
     explicit Utf8PieceReader(const std::string& path) : in_(path, std::ios::binary) {}
 
     bool isOpen() const { return in_.is_open(); }
 
-    // Appends up to `wanted` bytes to `bytes`, which must still end with what the last call
-    // appended; false at the end of the file.
+    // Appends at least `wanted` bytes to `bytes` (fewer only at the end of the file, where it
+    // answers false).
     bool read(std::string& bytes, std::size_t wanted) {
-        const std::size_t start = bytes.size();
-        bytes.resize(start + wanted);
-        in_.read(bytes.data() + start, static_cast<std::streamsize>(wanted));
+        Piece piece = next_.valid() ? next_.get() : readChecked(wanted, std::move(tail_));
+        bytes.append(piece.bytes, piece.skip);
+        std::size_t got = piece.bytes.size() - piece.skip;
+        tail_ = std::move(piece.tail);
+        bool more = piece.more;
+        if (more && got < wanted) {
+            // More than was read ahead: the rest now.
+            Piece rest = readChecked(wanted - got, std::move(tail_));
+            bytes.append(rest.bytes, rest.skip);
+            tail_ = std::move(rest.tail);
+            more = rest.more;
+        }
+        if (more) {
+            try {
+                next_ = std::async(std::launch::async, [this, wanted, tail = tail_]() mutable {
+                    return readChecked(wanted, std::move(tail));
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the next piece is read when it is asked for.
+            }
+        }
+        return more;
+    }
+
+    // Reads the rest of the file only to check it.
+    void checkRest() {
+        std::string bytes;
+        while (read(bytes, kFirstPieceBytes)) {
+            bytes.clear();
+        }
+    }
+
+private:
+    struct Piece {
+        std::string bytes;    // the bytes not checked before, then those read
+        std::size_t skip = 0; // how many of them the last piece gave already
+        std::string tail;     // the bytes at the end not yet checked: a cut sequence
+        bool more = false;
+    };
+
+    // Only one call at a time: the caller waits for the one ahead before it starts another.
+    Piece readChecked(std::size_t wanted, std::string tail) {
+        Piece piece;
+        piece.skip = tail.size();
+        piece.bytes = std::move(tail);
+        piece.bytes.resize(piece.skip + wanted);
+        in_.read(piece.bytes.data() + piece.skip, static_cast<std::streamsize>(wanted));
         const auto got = static_cast<std::size_t>(in_.gcount());
-        bytes.resize(start + got);
+        piece.bytes.resize(piece.skip + got);
         if (in_.bad()) {
             throw ReadWhole();
         }
@@ -215,28 +262,22 @@ public:
         if (total_ > kMaxTextFileBytes) {
             throw ReadWhole();
         }
-        const bool more = got == wanted && in_.peek() != std::char_traits<char>::eof();
-        const std::string_view fresh = std::string_view(bytes).substr(start - tail_.size());
-        const std::size_t checked = more ? withoutCutSequence(fresh) : fresh.size();
-        if (!plat::isValidUtf8(fresh.substr(0, checked))) {
+        piece.more = got == wanted && in_.peek() != std::char_traits<char>::eof();
+        const std::string_view bytes(piece.bytes);
+        const std::size_t checked = piece.more ? withoutCutSequence(bytes) : bytes.size();
+        if (!plat::isValidUtf8(bytes.substr(0, checked))) {
             throw ReadWhole();
         }
-        tail_.assign(fresh.substr(checked));
-        return more;
+        piece.tail.assign(bytes.substr(checked));
+        return piece;
     }
 
-    // Reads the rest of the file only to check it.
-    void checkRest() {
-        std::string bytes = tail_;
-        while (read(bytes, kFirstPieceBytes)) {
-            bytes.erase(0, bytes.size() - tail_.size());
-        }
-    }
-
-private:
     std::ifstream in_;
     std::uint64_t total_ = 0;
     std::string tail_; // the bytes at the end of the last piece not yet checked (a copy)
+    // The next piece while another thread reads it; declared last, so that its destructor
+    // waits for that thread before the stream goes.
+    std::future<Piece> next_;
 };
 
 // The separator as detectSeparator finds it, when the first piece of a text decides it.
