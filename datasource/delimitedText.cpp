@@ -372,6 +372,16 @@ private:
 
     // `mayHoldQuote` and `mayHoldLF` are false only when the caller's scan saw none.
     void addCell(std::string_view bytes, bool mayHoldQuote, bool mayHoldLF) {
+        // Most cells are their own bytes: that case stays small enough to be inlined.
+        if (cells_.size() < limits_.maxCellsPerLine && allValidUtf8_ && !mayHoldQuote && !mayHoldLF)
+            [[likely]] {
+            cells_.push_back(bytes);
+        } else {
+            addOtherCell(bytes, mayHoldQuote, mayHoldLF);
+        }
+    }
+
+    [[gnu::noinline]] void addOtherCell(std::string_view bytes, bool mayHoldQuote, bool mayHoldLF) {
         if (cells_.size() >= limits_.maxCellsPerLine) {
             throw DataSourceError("line " + std::to_string(lineCount_ + 1) + " has more than " +
                                   std::to_string(limits_.maxCellsPerLine) + " cells");
