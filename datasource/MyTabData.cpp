@@ -176,6 +176,9 @@ constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{512} << 20;
 // The first piece of a file read in pieces: what decides the separator and the encoding.
 constexpr std::size_t kFirstPieceBytes = std::size_t{1} << 20;
 
+// What the piece reader reads ahead of its caller at least.
+constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
+
 // A file read in pieces that the whole-file route must read instead: not plain UTF-8, past the
 // size limit or unreadable midway.
 struct ReadWhole {};
@@ -220,8 +223,10 @@ public:
         }
         if (more) {
             try {
-                next_ = std::async(std::launch::async, [this, wanted, tail = tail_]() mutable {
-                    return readChecked(wanted, std::move(tail));
+                // Pieces read ahead are large: each costs the start of a thread.
+                const std::size_t ahead = std::max(wanted, kReadAheadBytes);
+                next_ = std::async(std::launch::async, [this, ahead, tail = tail_]() mutable {
+                    return readChecked(ahead, std::move(tail));
                 });
             } catch (const std::system_error&) {
                 // No thread to spare: the next piece is read when it is asked for.
