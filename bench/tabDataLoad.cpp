@@ -1,8 +1,8 @@
 // Loads a generated delimited-text file (20 columns, quoted fields with separators, doubled
 // quotes and line breaks, umlauts; 200 MB by default) through MyTabData and reads the same file
-// with Python's csv module in the same run, printing both throughputs and their ratio. Then the
-// heap the loaded table holds, per byte of file, for that long table, for a wide one (1,000
-// columns) and for a table of one 37,000-character column name over 70,000 lines.
+// with Python's csv module in the same run (the two in turn), printing both throughputs and their
+// ratio. Then the heap the loaded table holds, per byte of file, for that long table, for a wide
+// one (1,000 columns) and for a table of one 37,000-character column name over 70,000 lines.
 // The files are made at run time in a private temporary folder and removed afterwards.
 //   bench_tabDataLoad [MEGABYTES]   (default 200)
 //
@@ -14,6 +14,33 @@
 // the tokenizer's byte scans, UTF-8 validation, the line-end pass and the records' allocations.
 // Measured (release, loaded machine): 148 MB/s, 3.1x csv.reader, 5.1x csv.DictReader; heap
 // 1.8 bytes per byte of file (long), 1.1 (wide).
+//
+// Then, profiling `qvtool table FILE --count` after each step:
+// - cellEnd's byte loop, the line-end pass (a memchr and memmove per LF) and the doubled-quote
+//   copy were a third of the run. Now one pass reads the line ends as they are, scans 16 bytes
+//   at a time (SSE2) for separator, CR, LF and quote, and copies a cell only when it holds a LF
+//   or a quote. isValidUtf8 was then the largest item (17%): skipping ASCII 16 bytes at a time
+//   straight to the first high byte, and a range check per sequence instead of the decoder,
+//   made it 6%. (A branch-free 16-byte check of blocks of two-byte letters gained nothing here
+//   and was dropped.)
+// - Two allocations per record (dictionary, block of texts) became none: both are cut from an
+//   arena per load (plat::TextArena). Page faults were then a third of the run: the records'
+//   memory and the 200 MB file buffer. Huge pages (MADV_HUGEPAGE) gave 0.3 to 1.0 s of system
+//   time from run to run (compaction on a busy machine) and MADV_POPULATE_WRITE on the loading
+//   thread nothing (the cost is zeroing and charging pages, not the traps): both dropped.
+// - The file is read and tokenized in pieces (1 MB, then 256 KB), so it is never held whole:
+//   peak RSS of the command 585 MB -> 352 MB.
+// - The remaining faults and the reading left the loading thread: the arena's next 2 MB chunk is
+//   touched on another thread (textDictionary's faults 20% of the run -> 0.3%), and the next
+//   piece of the file is read and checked on another. Best of 8 alternating runs of the command
+//   went 1.06 s -> 0.88 s, then the median 0.90 s -> 0.84 s (loaded machine).
+// What remains on the loading thread: the tokenizer's work per cell (run 15%, addCell 9%),
+// copying the texts into the records (textDictionary 9%), the pieces' copy into the pending
+// buffer (5%), tearing records down.
+// Measured (release, 5 interleaved runs): quiet machine (load 5 on 15 cores) 603 MB/s, 5.0x
+// csv.reader (best and median), 7.7x csv.DictReader; busy (load 13) 290-390 MB/s, 3.3x-3.9x,
+// 5.5x: ours uses three threads, Python one, so ours loses more to a busy machine. Heap 1.64
+// bytes per byte of file (long), 1.12 (wide).
 
 #include "datasource/MyTabData.h"
 #include "platform/core/childProcess.h"
@@ -28,13 +55,14 @@
 #include <malloc.h>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kColumns = 20;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kWideColumns = 1000;
 
 // Bytes of heap in use: what a table holds once loaded, beside what was in use before.
@@ -145,8 +173,7 @@ PythonRun runPython(const fs::path& file, const char* mode) {
     if (!python) {
         return {};
     }
-    const auto done = plat::runProcess(
-        *python, {"-c", kPythonReader, file.string(), mode, std::to_string(kRuns)});
+    const auto done = plat::runProcess(*python, {"-c", kPythonReader, file.string(), mode, "1"});
     if (!done || !done->succeeded()) {
         return {};
     }
@@ -181,8 +208,13 @@ int main(int argc, char** argv) {
     const std::uint64_t bytes = generate(file, megabytes << 20);
     const double mb = static_cast<double>(bytes) / (1 << 20);
 
+    // Ours and each Python reader in turn, so that a change in the machine's load meets all.
     double best = 0;
     std::int64_t records = 0;
+    const char* const modes[] = {"reader", "dict"};
+    double bestPython[2] = {0, 0};
+    bool pythonOk[2] = {true, true};
+    std::vector<double> pairedRatios[2]; // Python's time over ours, run by run
     for (int i = 0; i < kRuns; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const auto table = qv::MyTabData::tabDataWithFile(file.string());
@@ -191,19 +223,31 @@ int main(int argc, char** argv) {
         if (i == 0 || took.count() < best) {
             best = took.count();
         }
+        for (int m = 0; m < 2; ++m) {
+            const PythonRun py = pythonOk[m] ? runPython(file, modes[m]) : PythonRun{};
+            pythonOk[m] = py.ok;
+            if (py.ok && (i == 0 || py.seconds < bestPython[m])) {
+                bestPython[m] = py.seconds;
+            }
+            if (py.ok) {
+                pairedRatios[m].push_back(py.seconds / took.count());
+            }
+        }
     }
-    std::printf("file: %.1f MB, %d columns, %lld records (best of %d runs)\n", mb, kColumns,
-                static_cast<long long>(records), kRuns);
+    std::printf("file: %.1f MB, %d columns, %lld records (best of %d interleaved runs)\n", mb,
+                kColumns, static_cast<long long>(records), kRuns);
     std::printf("MyTabData load:         %8.1f MB/s\n", mb / best);
-    for (const char* mode : {"reader", "dict"}) {
-        const PythonRun py = runPython(file, mode);
-        if (!py.ok) {
-            std::printf("Python csv.%-13s not available\n", mode);
+    for (int m = 0; m < 2; ++m) {
+        if (!pythonOk[m]) {
+            std::printf("Python csv.%-13s not available\n", modes[m]);
             continue;
         }
-        std::printf("Python csv.%-12s %8.1f MB/s   ratio MyTabData / Python: %.2f\n",
-                    mode == std::string("dict") ? "DictReader:" : "reader:", mb / py.seconds,
-                    py.seconds / best);
+        std::vector<double>& ratios = pairedRatios[m];
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("Python csv.%-12s %8.1f MB/s   ratio MyTabData / Python: %.2f (best), %.2f "
+                    "(median of the runs side by side)\n",
+                    m == 1 ? "DictReader:" : "reader:", mb / bestPython[m], bestPython[m] / best,
+                    ratios[ratios.size() / 2]);
     }
 
     reportMemory("long table (20 columns):", file, bytes);

@@ -13,17 +13,22 @@
 #include "foundation/textUtils.h"
 #include "foundation/workspaceUtils.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/TextArena.h"
 #include "platform/core/XmlNode.h"
 #include "platform/core/fileSystem.h"
 #include "platform/core/json.h"
+#include "platform/core/textEncoding.h"
 #include "platform/core/unicodeText.h"
 #include "platform/core/utf.h"
 #include "platform/core/xml.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <new>
 #include <span>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -166,6 +171,136 @@ std::string quotedCell(std::string_view cell) {
     return out;
 }
 
+// Files larger than this are not read as text, as stringWithContentsOfFile refuses them.
+constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{512} << 20;
+// The first piece of a file read in pieces: what decides the separator and the encoding.
+constexpr std::size_t kFirstPieceBytes = std::size_t{1} << 20;
+
+// What the piece reader reads ahead of its caller at least.
+constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
+
+// A file read in pieces that the whole-file route must read instead: not plain UTF-8, past the
+// size limit or unreadable midway.
+struct ReadWhole {};
+
+// The length of the bytes without a UTF-8 sequence that their end cuts short.
+std::size_t withoutCutSequence(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) == 0x80) {
+            continue; // a continuation byte: its lead is further back
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
+}
+
+// A file read a piece at a time, its bytes checked as UTF-8 as they arrive (ReadWhole when
+// they are not); a sequence cut by a piece's end is checked with the next piece. While the
+// caller works on one piece, the next is read and checked on another thread.
+class Utf8PieceReader {
+public:
+    explicit Utf8PieceReader(const std::string& path) : in_(path, std::ios::binary) {}
+
+    bool isOpen() const { return in_.is_open(); }
+
+    // Appends at least `wanted` bytes to `bytes` (fewer only at the end of the file, where it
+    // answers false).
+    bool read(std::string& bytes, std::size_t wanted) {
+        Piece piece = next_.valid() ? next_.get() : readChecked(wanted, std::move(tail_));
+        bytes.append(piece.bytes, piece.skip);
+        std::size_t got = piece.bytes.size() - piece.skip;
+        tail_ = std::move(piece.tail);
+        bool more = piece.more;
+        if (more && got < wanted) {
+            // More than was read ahead: the rest now.
+            Piece rest = readChecked(wanted - got, std::move(tail_));
+            bytes.append(rest.bytes, rest.skip);
+            tail_ = std::move(rest.tail);
+            more = rest.more;
+        }
+        if (more) {
+            try {
+                // Pieces read ahead are large: each costs the start of a thread.
+                const std::size_t ahead = std::max(wanted, kReadAheadBytes);
+                next_ = std::async(std::launch::async, [this, ahead, tail = tail_]() mutable {
+                    return readChecked(ahead, std::move(tail));
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the next piece is read when it is asked for.
+            }
+        }
+        return more;
+    }
+
+    // Reads the rest of the file only to check it.
+    void checkRest() {
+        std::string bytes;
+        while (read(bytes, kFirstPieceBytes)) {
+            bytes.clear();
+        }
+    }
+
+private:
+    struct Piece {
+        std::string bytes;    // the bytes not checked before, then those read
+        std::size_t skip = 0; // how many of them the last piece gave already
+        std::string tail;     // the bytes at the end not yet checked: a cut sequence
+        bool more = false;
+    };
+
+    // Only one call at a time: the caller waits for the one ahead before it starts another.
+    Piece readChecked(std::size_t wanted, std::string tail) {
+        Piece piece;
+        piece.skip = tail.size();
+        piece.bytes = std::move(tail);
+        piece.bytes.resize(piece.skip + wanted);
+        in_.read(piece.bytes.data() + piece.skip, static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        piece.bytes.resize(piece.skip + got);
+        if (in_.bad()) {
+            throw ReadWhole();
+        }
+        total_ += got;
+        if (total_ > kMaxTextFileBytes) {
+            throw ReadWhole();
+        }
+        piece.more = got == wanted && in_.peek() != std::char_traits<char>::eof();
+        const std::string_view bytes(piece.bytes);
+        const std::size_t checked = piece.more ? withoutCutSequence(bytes) : bytes.size();
+        if (!plat::isValidUtf8(bytes.substr(0, checked))) {
+            throw ReadWhole();
+        }
+        piece.tail.assign(bytes.substr(checked));
+        return piece;
+    }
+
+    std::ifstream in_;
+    std::uint64_t total_ = 0;
+    std::string tail_; // the bytes at the end of the last piece not yet checked (a copy)
+    // The next piece while another thread reads it; declared last, so that its destructor
+    // waits for that thread before the stream goes.
+    std::future<Piece> next_;
+};
+
+// The separator as detectSeparator finds it, when the first piece of a text decides it.
+std::optional<char16_t> separatorIn(std::string_view first, bool isWholeText) {
+    if (const char16_t fixed = MyTabData::classSeparator(); fixed != 0) {
+        return fixed;
+    }
+    // detectSeparator stops at a unit below 9 or a CR, or at the first separator it knows.
+    const bool decided = isWholeText || std::any_of(first.begin(), first.end(), [](char c) {
+                             const auto u = static_cast<unsigned char>(c);
+                             return u <= 9 || u == 13 || c == ',' || c == ';' || c == '@';
+                         });
+    if (!decided) {
+        return std::nullopt;
+    }
+    return detectSeparator(first, 0);
+}
+
 } // namespace
 
 // Header and records, one line at a time: the first line names the columns, every further line
@@ -237,7 +372,7 @@ private:
         if (cellBytes_ > table_.limits_.maxCellBytes) {
             throw DataSourceError(cellBytesRefusal(table_.limits_));
         }
-        rows_.append(plat::Value::textDictionary(names_, texts_));
+        rows_.append(plat::Value::textDictionary(names_, texts_, arena_));
     }
 
     MyTabData& table_;
@@ -249,6 +384,7 @@ private:
     plat::Value::SharedKeys names_;       // distinct column names in key order
     std::vector<std::size_t> columns_;    // the cell each name takes: its last column
     std::vector<std::string_view> texts_; // this record's, one per name
+    plat::TextArena arena_;               // the records' memory, so no allocation per record
 };
 
 // Key-value mode: the first cell of each line maps to its second.
@@ -612,11 +748,62 @@ void MyTabData::setupWithTextFile(const std::string& path) {
     // earlier load's columns standing.
     forgetColumns();
     checkFileSize(path);
+    if (keyValues().isNil()) {
+        try {
+            if (setupWithTextFileInPieces(path)) {
+                return;
+            }
+        } catch (const ReadWhole&) {
+            clearRows();
+            forgetColumns();
+        }
+    }
     // Text that can be neither read nor decoded counts as an empty file.
     std::string text = stringWithContentsOfFile(path).value_or(std::string());
     const char16_t separator = detectSeparator(text, classSeparator());
     separator_ = plat::toUtf8(std::u16string(1, separator));
     setupWithString(std::move(text), true); // decoded text is UTF-8
+}
+
+bool MyTabData::setupWithTextFileInPieces(const std::string& path) {
+    // A plain UTF-8 file is its own text: read a piece at a time, it is never held whole.
+    Utf8PieceReader reader(path);
+    if (!reader.isOpen()) {
+        return false;
+    }
+    std::string first;
+    const bool more = reader.read(first, kFirstPieceBytes);
+    if (plat::detectByteOrderMark(first)) {
+        return false;
+    }
+    const std::optional<char16_t> separator = separatorIn(first, !more);
+    if (!separator || *separator == '\r' || *separator == '\n') {
+        return false;
+    }
+    separator_ = plat::toUtf8(std::u16string(1, *separator));
+    numColsMismatch_ = false;
+    RecordBuilder builder(*this);
+    bool firstGiven = false;
+    try {
+        tokenizeDelimitedPieces(
+            [&](std::string& bytes, std::size_t wanted) {
+                if (!firstGiven) {
+                    firstGiven = true;
+                    bytes.append(first);
+                    first = std::string();
+                    return more;
+                }
+                return reader.read(bytes, wanted);
+            },
+            static_cast<char>(*separator & 0xFF), limits_,
+            [&builder](std::span<const std::string_view> cells) { builder.addLine(cells); });
+    } catch (const DataSourceError&) {
+        // The whole-file route decodes a file that is not UTF-8 before it reads a line: a limit
+        // met on the way stands only when the rest of the file is UTF-8 as well.
+        reader.checkRest();
+        throw;
+    }
+    return true;
 }
 
 void MyTabData::setupWithString(std::string text) {

@@ -161,6 +161,10 @@ private:
     // Raises DataSourceError for a file larger than the byte limit.
     void checkFileSize(const std::string& path) const;
     void setupWithString(std::string text, bool textIsUtf8);
+    // The text reader for a plain UTF-8 file, a piece at a time; false, having read nothing,
+    // when the first piece shows that the whole-file route must read it. Raises the private
+    // ReadWhole when a later piece shows it.
+    bool setupWithTextFileInPieces(const std::string& path);
 
     Text path_;
     std::optional<std::vector<std::string>> sheets_;

@@ -2,6 +2,7 @@
 
 #include "datasource/TabDataLimits.h"
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -33,6 +34,15 @@ void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits
                            const DelimitedLineSink& sink, bool textIsUtf8 = false);
 void tokenizeDelimitedText(std::string text, char separator, const TabDataLimits& limits,
                            const DelimitedViewSink& sink, bool textIsUtf8 = false);
+// Appends the next bytes of a text to `bytes`, `wanted` of them or more while the text has that
+// many (with fewer, a long line is read again more often); false when the text has no more
+// (the bytes appended by that call, if any, end it).
+using DelimitedPieceSource = std::function<bool(std::string& bytes, std::size_t wanted)>;
+// The same over a UTF-8 text that arrives in pieces, such as a file read a piece at a time:
+// lines go to the sink as soon as the bytes decide them, and only the lines not yet decided are
+// held. The separator must not be CR or LF (std::invalid_argument).
+void tokenizeDelimitedPieces(const DelimitedPieceSource& more, char separator,
+                             const TabDataLimits& limits, const DelimitedViewSink& sink);
 // The same, collecting the lines.
 std::vector<std::vector<std::string>> tokenizeDelimitedText(std::string text, char separator,
                                                             const TabDataLimits& limits = {});

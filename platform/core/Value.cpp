@@ -1,8 +1,12 @@
 #include "platform/core/Value.h"
 
+#include "platform/core/TextArena.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace plat {
@@ -35,11 +39,11 @@ Value Value::dictionary(DictionaryItems items, bool isMutable) {
     return v;
 }
 
-Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts) {
-    if (keys == nullptr || keys->size() != texts.size()) {
-        throw std::invalid_argument("Value: a text dictionary needs one text per key");
-    }
-    const std::size_t headerBytes = texts.size() * sizeof(std::uint32_t);
+namespace {
+
+// The bytes of a text dictionary's block: the end offset of each text as 32 bits, then the
+// texts. Throws std::length_error past 4 GB of text.
+std::size_t textBlockBytes(std::span<const std::string_view> texts) {
     std::size_t textBytes = 0;
     for (const std::string_view text : texts) {
         textBytes += text.size();
@@ -47,9 +51,12 @@ Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_
     if (textBytes > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("Value: the texts of one dictionary pass 4 GB");
     }
-    auto block = std::make_shared_for_overwrite<char[]>(headerBytes + textBytes);
-    char* ends = block.get();
-    char* out = ends + headerBytes;
+    return texts.size() * sizeof(std::uint32_t) + textBytes;
+}
+
+void writeTextBlock(std::span<const std::string_view> texts, char* block) {
+    char* ends = block;
+    char* out = ends + texts.size() * sizeof(std::uint32_t);
     std::uint32_t end = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!texts[i].empty()) {
@@ -59,10 +66,73 @@ Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_
         end += static_cast<std::uint32_t>(texts[i].size());
         std::memcpy(ends + i * sizeof end, &end, sizeof end);
     }
+}
+
+// Takes the memory of one shared object from a chunk that was reserved for it; frees nothing,
+// the chunk goes when its last owner does. The copy that the shared object keeps holds the
+// chunk alive as long as the object's control block.
+template <class T>
+struct ChunkAllocator {
+    using value_type = T;
+
+    explicit ChunkAllocator(std::shared_ptr<TextArena::Chunk> c) : chunk(std::move(c)) {}
+    template <class U>
+    ChunkAllocator(const ChunkAllocator<U>& other) : chunk(other.chunk) {}
+
+    T* allocate(std::size_t n) {
+        void* memory = n <= SIZE_MAX / sizeof(T) ? chunk->take(n * sizeof(T), alignof(T)) : nullptr;
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+
+    template <class U>
+    bool operator==(const ChunkAllocator<U>& other) const {
+        return chunk == other.chunk;
+    }
+
+    std::shared_ptr<TextArena::Chunk> chunk;
+};
+
+// More than the control block std::allocate_shared puts around a DictBox: its counts, its
+// allocator and padding.
+constexpr std::size_t kSharedOverheadBytes = 64;
+
+} // namespace
+
+Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts) {
+    if (keys == nullptr || keys->size() != texts.size()) {
+        throw std::invalid_argument("Value: a text dictionary needs one text per key");
+    }
+    auto block = std::make_shared_for_overwrite<char[]>(textBlockBytes(texts));
+    writeTextBlock(texts, block.get());
     Value v;
     auto box = std::make_shared<DictBox>();
     box->keys = keys;
     box->texts = std::move(block);
+    v.v_ = std::move(box);
+    return v;
+}
+
+Value Value::textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts,
+                            TextArena& arena) {
+    if (keys == nullptr || keys->size() != texts.size()) {
+        throw std::invalid_argument("Value: a text dictionary needs one text per key");
+    }
+    const std::size_t blockBytes = textBlockBytes(texts);
+    std::shared_ptr<TextArena::Chunk> chunk =
+        arena.chunkWithRoom(blockBytes + sizeof(DictBox) + kSharedOverheadBytes);
+    char* block = static_cast<char*>(chunk->take(blockBytes, alignof(std::uint32_t)));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    writeTextBlock(texts, block);
+    Value v;
+    auto box = std::allocate_shared<DictBox>(ChunkAllocator<DictBox>(chunk));
+    box->keys = keys;
+    box->texts = std::shared_ptr<const char[]>(std::move(chunk), block);
     v.v_ = std::move(box);
     return v;
 }

@@ -18,6 +18,8 @@
 
 namespace plat {
 
+class TextArena;
+
 // A property-list value: nil, bool, 64-bit integer, real, string, data, date, array or
 // dictionary. Scalars are held by value. Arrays and dictionaries are shared containers: copying
 // a Value copies the handle, so every copy sees the same elements (the platform's reference
@@ -66,6 +68,10 @@ public:
     // Reads see an ordinary dictionary; the first change makes it one. Throws
     // std::invalid_argument when the counts differ, std::length_error past 4 GB of text.
     static Value textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts);
+    // The same with the dictionary and its texts cut from `arena`: no allocation of its own,
+    // for tables of many records. The dictionary keeps its part of the arena alive.
+    static Value textDictionary(const SharedKeys& keys, std::span<const std::string_view> texts,
+                                TextArena& arena);
     static Value immutableArray(ArrayItems items) { return array(std::move(items), false); }
     static Value immutableDictionary(DictionaryItems items) {
         return dictionary(std::move(items), false);

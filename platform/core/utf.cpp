@@ -1,7 +1,13 @@
 #include "platform/core/utf.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat {
 
@@ -111,33 +117,66 @@ std::string toUtf8(std::u16string_view utf16) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        // Runs of ASCII, most of any data file, eight bytes at a time.
-        while (bytes.size() - i >= sizeof(std::uint64_t)) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Runs of ASCII, most of any data file, skipped 16 (or 8) bytes at a time, straight to
+        // the first byte that is not ASCII.
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (high != 0) {
+                p += std::countr_zero(high);
+                break;
+            }
+            p += 16;
+        }
+#else
+        while (end - p >= 8) {
             std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
+            std::memcpy(&word, p, sizeof word);
             if ((word & 0x8080808080808080u) != 0) {
                 break;
             }
-            i += sizeof word;
+            p += 8;
         }
-        if (i == bytes.size()) {
+#endif
+        if (p == end) {
             break;
         }
-        // Two-byte letters (the umlauts of a German address list) without the general decoder.
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
-            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
-            i += 2;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
             continue;
         }
-        const size_t start = i;
-        const char32_t c = decodeOne(bytes, i);
-        // A decoded U+FFFD is only valid when the input really spelled it (EF BF BD).
-        if (c == kReplacement && i - start != 3) {
+        // The well-formed sequences: the second byte's range depends on the lead, which is how
+        // overlong forms, surrogates and values past U+10FFFF are refused.
+        std::ptrdiff_t length = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
             return false;
         }
+        if (end - p < length || p[1] < low || p[1] > high) {
+            return false;
+        }
+        for (std::ptrdiff_t k = 2; k < length; ++k) {
+            if ((p[k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        p += length;
     }
     return true;
 }

@@ -144,6 +144,76 @@ TEST_F(MyTabDataTest, EightBitFilesDecodeByTheUmlautGuess) {
     }
 }
 
+// A large file is read a piece at a time: lines, quoted line breaks, CR LF pairs and umlauts
+// cut by a piece's end read as they do in a small file.
+TEST_F(MyTabDataTest, ALargeFileReadsAsASmallOne) {
+    std::string text = "Nr;Name;Text\r\n";
+    std::vector<plat::Value> expected;
+    for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+        const std::string nr = std::to_string(i);
+        // Lines of varying length, so that every kind of byte meets a piece's end somewhere.
+        const std::string name = "M\xC3\xBC" + std::string(static_cast<std::size_t>(i % 37), 'l');
+        text += nr + ";" + name + ";\"eins;\r\nzwei \"\"" + nr + "\"\"\"\r\n";
+        expected.push_back(record({{"Nr", nr.c_str()},
+                                   {"Name", name.c_str()},
+                                   {"Text", ("eins;\rzwei \"" + nr + "\"").c_str()}}));
+    }
+    auto table = MyTabData::tabDataWithFile(write("large.csv", text));
+    EXPECT_EQ(table->keys(), (Keys{"Nr", "Name", "Text"}));
+    EXPECT_EQ(table->separator(), ";");
+    EXPECT_FALSE(table->numColsMismatch());
+    const std::vector<plat::Value> rows = records(*table);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i], expected[i]) << "record " << i;
+    }
+}
+
+// A file that stops being UTF-8 after megabytes of it is decoded as a whole, as a short one is:
+// its UTF-8 umlauts read as the 8-bit letters they spell. So is one that meets a limit before
+// that byte: the records kept are those of the decoded text.
+TEST_F(MyTabDataTest, ALargeFileThatIsNotUtf8AtItsEndIsDecodedWhole) {
+    std::string text = "Name\n";
+    while (text.size() < (std::size_t{3} << 20)) {
+        text += "M\xC3\xBCller\n";
+    }
+    text += "A\xE4"
+            "B\n";
+    const std::string path = write("late.txt", text);
+    auto table = MyTabData::tabDataWithFile(path);
+    ASSERT_GT(table->numberOfRows(), 2);
+    EXPECT_EQ(table->stringForKey("Name", 0), "M\xC3\x83\xC2\xBCller");
+    EXPECT_EQ(table->stringForKey("Name", table->numberOfRows() - 1), "A\xC3\xA4"
+                                                                      "B");
+
+    qv::TabDataLimits limits;
+    limits.maxRecordCells = 3;
+    auto limited = MyTabData::create(limits);
+    limited->setupWithFile(path, std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].message, "the records hold more than 3 cells");
+    EXPECT_EQ(limited->numberOfRows(), 3);
+    EXPECT_EQ(limited->stringForKey("Name", 0), "M\xC3\x83\xC2\xBCller");
+}
+
+// A limit met while the first piece of a file ends inside a letter: the rest of the file is
+// checked from that letter on, and the limit's alert stands.
+TEST_F(MyTabDataTest, ALimitMetWhileALetterIsCutByAPieceStands) {
+    std::string text = "Nam;x\n"; // so that a letter's first byte ends the first megabyte
+    while (text.size() < (std::size_t{2} << 20)) {
+        text += "M\xC3\xBC\n";
+    }
+    ASSERT_EQ(static_cast<unsigned char>(text[(std::size_t{1} << 20) - 1]), 0xC3);
+    qv::TabDataLimits limits;
+    limits.maxRecordCells = 6; // three records of two cells
+    auto table = MyTabData::create(limits);
+    table->setupWithFile(write("cut.txt", text), std::nullopt);
+    ASSERT_EQ(driver_->transcript().alerts().size(), 1u);
+    EXPECT_EQ(driver_->transcript().alerts()[0].message, "the records hold more than 6 cells");
+    EXPECT_EQ(table->numberOfRows(), 3);
+    EXPECT_EQ(table->stringForKey("Nam", 0), "M\xC3\xBC");
+}
+
 // The data-type list names types by their extension exactly: another case is delimited text.
 TEST_F(MyTabDataTest, ExtensionLookupIsExact) {
     const fs::path bundle = dir_ / "Test.bundle";

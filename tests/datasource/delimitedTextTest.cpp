@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 using Lines = std::vector<std::vector<std::string>>;
@@ -52,6 +55,107 @@ TEST(DelimitedText, TokenizerFollowsTheQuotingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(qv::tokenizeDelimitedText(c.text, c.separator), c.lines);
+    }
+}
+
+// The scans look at 16 bytes at a time: every case is read again behind 0 to 40 bytes of a
+// plain first cell, so that each quote, separator and line end lands at every offset of a
+// block, also as its first or last byte and as the last byte of the text.
+TEST(DelimitedText, TokenizerIsTheSameAtEveryBlockOffset) {
+    const TokenCase cases[] = {
+        {"separator after the run", ",b", ',', {{"", "b"}}},
+        {"CR LF after the run", "\r\nb", ',', {{""}, {"b"}}},
+        {"LF after the run", "\nb\n", ',', {{""}, {"b"}}},
+        {"CR alone after the run", "\rb", ',', {{""}, {"b"}}},
+        {"CR LF then an empty line", "\r\n\r\nb", ',', {{""}, {""}, {"b"}}},
+        {"quoted cell with separators and a doubled quote",
+         ",\"x,y\"\"z\",w\r\n",
+         ',',
+         {{"", "x,y\"z", "w"}}},
+        {"quoted CR LF becomes CR", ",\"one\r\ntwo\"\r\nb", ',', {{"", "one\rtwo"}, {"b"}}},
+        {"quoted LF becomes CR", ",\"one\ntwo\nthree\",b", ',', {{"", "one\rtwo\rthree", "b"}}},
+        {"long quoted cell",
+         ";\"abcdefghijklmnopqrstuvwxyz0123456789;\"\"abcdefghijklmnopqrstuvwxyz\";b",
+         ';',
+         {{"", "abcdefghijklmnopqrstuvwxyz0123456789;\"abcdefghijklmnopqrstuvwxyz", "b"}}},
+        {"quote inside an unquoted cell", "\"\"q\"\",b", ',', {{"\"q\"", "b"}}},
+        {"text ends inside a quoted cell",
+         ",\"open, never closed",
+         ',',
+         {{"", "\"open", " never closed"}}},
+        {"text ends with the closing quote",
+         ",\"closed, at the end\"",
+         ',',
+         {{"", "closed, at the end"}}},
+        {"text ends with a separator", ",b,", ',', {{"", "b", ""}}},
+        {"umlauts around the stops",
+         "\xC3\xA4,\xC3\xB6\r\n\xC3\xBC",
+         ',',
+         {{"\xC3\xA4", "\xC3\xB6"}, {"\xC3\xBC"}}},
+        {"tab separated", "\t\"a\tb\"\tc\n", '\t', {{"", "a\tb", "c"}}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t run = 0; run <= 40; ++run) {
+            SCOPED_TRACE(std::string(c.label) + ", after " + std::to_string(run) + " bytes");
+            const std::string lead(run, 'k');
+            Lines expected = c.lines;
+            expected[0][0] = lead + expected[0][0];
+            EXPECT_EQ(qv::tokenizeDelimitedText(lead + c.text, c.separator), expected);
+        }
+    }
+}
+
+// Text that arrives in pieces gives the lines the whole text gives, wherever the pieces end:
+// inside a quoted cell, between CR and LF, between a quote and what follows it.
+TEST(DelimitedText, PiecesGiveTheLinesOfTheWholeText) {
+    const std::string texts[] = {
+        "a,\"b,c\",d\r\ne,f",
+        "\"He said \"\"hi\"\"\",x\n\"one\r\ntwo\",y\r\n",
+        "\"a\"\",b\",c\r\r\n\n\",a\n\"\"q\"\",b,",
+        "x,\"open, never closed\r\nmore,lines\n",
+        "x,\"closed at the end\"",
+        "\xC3\xA4\xC3\xB6,\"\xE2\x82\xAC\n\xF0\x9F\x98\x80\"\r\n",
+        "",
+        "\r\n",
+        "a,b,",
+    };
+    for (const std::string& text : texts) {
+        const Lines whole = qv::tokenizeDelimitedText(text, ',');
+        for (std::size_t piece = 1; piece <= 8; ++piece) {
+            SCOPED_TRACE("\"" + text + "\" in pieces of " + std::to_string(piece));
+            std::size_t given = 0;
+            Lines lines;
+            qv::tokenizeDelimitedPieces(
+                [&](std::string& bytes, std::size_t) {
+                    const std::size_t n = std::min(piece, text.size() - given);
+                    bytes.append(text, given, n);
+                    given += n;
+                    return given < text.size();
+                },
+                ',', {},
+                [&lines](std::span<const std::string_view> cells) {
+                    lines.emplace_back(cells.begin(), cells.end());
+                });
+            EXPECT_EQ(lines, whole);
+        }
+    }
+    EXPECT_THROW(qv::tokenizeDelimitedPieces([](std::string&, std::size_t) { return false; }, '\r',
+                                             {}, [](std::span<const std::string_view>) {}),
+                 std::invalid_argument);
+}
+
+// Text that is not UTF-8 is checked cell by cell; a bad byte far behind a long ASCII run, or a
+// letter cut off by the end of its cell, still empties only its own cell.
+TEST(DelimitedText, CellsThatAreNotUtf8AreEmptyWhereverTheyStand) {
+    for (std::size_t run = 0; run <= 40; ++run) {
+        SCOPED_TRACE("after " + std::to_string(run) + " bytes");
+        const std::string ascii(run, 'a');
+        EXPECT_EQ(qv::tokenizeDelimitedText(ascii + "\xFF," + ascii + "\xC3\xA4", ','),
+                  (Lines{{"", ascii + "\xC3\xA4"}}));
+        EXPECT_EQ(qv::tokenizeDelimitedText(ascii + "\xC3," + "\xA4" + ascii, ','),
+                  (Lines{{"", ""}}));
+        EXPECT_EQ(qv::tokenizeDelimitedText(ascii + "\xE2\x82\xAC;" + ascii + "\xED\xA0\x80", ';'),
+                  (Lines{{ascii + "\xE2\x82\xAC", ""}}));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/Value.h"
 
+#include "platform/core/TextArena.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -204,5 +206,38 @@ TEST(Value, TextDictionaryReadsAsADictionaryAndChangesAlone) {
     EXPECT_TRUE(b.get("Name").isNil());
 
     EXPECT_THROW(plat::Value::textDictionary(keys, std::vector<std::string_view>{"one"}),
+                 std::invalid_argument);
+}
+
+// Text dictionaries cut from an arena read like those made alone, also after the arena is gone,
+// and a text larger than a chunk gets room of its own.
+TEST(Value, TextDictionariesFromAnArenaOutliveIt) {
+    const auto keys =
+        std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"Name", "Text"});
+    const std::string large(plat::TextArena::kLargestChunkBytes + 5, 'x');
+    std::vector<plat::Value> records;
+    std::vector<plat::Value> alone;
+    {
+        plat::TextArena arena;
+        // Enough records to fill several chunks of every size.
+        for (int i = 0; i < 20000; ++i) {
+            const std::string name = "Name " + std::to_string(i);
+            const std::string text =
+                i == 7 ? large : std::string(static_cast<std::size_t>(i % 300), 'a');
+            const std::vector<std::string_view> texts = {name, text};
+            records.push_back(plat::Value::textDictionary(keys, texts, arena));
+            alone.push_back(plat::Value::textDictionary(keys, texts));
+        }
+    }
+    ASSERT_EQ(records.size(), alone.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(records[i], alone[i]) << i;
+    }
+    EXPECT_EQ(records[7].get("Text").stringValue(), large);
+    records[3].set("Name", plat::Value("changed"));
+    EXPECT_EQ(records[3].get("Name"), plat::Value("changed"));
+    EXPECT_EQ(records[4].get("Name"), plat::Value("Name 4"));
+    plat::TextArena arena;
+    EXPECT_THROW(plat::Value::textDictionary(keys, std::vector<std::string_view>{"one"}, arena),
                  std::invalid_argument);
 }
