@@ -7,6 +7,10 @@
 //   bench_joinBench CHUNKS [PAGES]    one set
 //   bench_joinBench --large           50,000 and 100,000 pages (1,000 and 2,000 x 50), time
 //                                     and peak memory of the join only
+//   bench_joinBench --copy [CHUNKS [PAGES]]  only the copy of our join (200 x 50 by default)
+//                                     beside qpdf, five rounds interleaved, medians
+//   QV_JOIN_BEFORE=/path/to/qvtool    with --copy: also copies with that and compares the
+//                                     bytes of both copies
 //   QV_JOIN_BEFORE=/path/to/qvtool    also joins with that (an earlier build) and checks that
 //                                     both joins hold the same
 // Build it without sanitizers (the release preset) for figures worth comparing; the checks
@@ -66,6 +70,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -288,11 +293,95 @@ Set joinSet(const fs::path& self, const fs::path& qvtool, const fs::path& dir, s
     return set;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The median time and the median peak of rounds of one program (ok only when every round was).
+Run medianRun(const std::vector<Run>& rounds) {
+    Run out;
+    out.ok = !rounds.empty();
+    std::vector<double> seconds;
+    std::vector<double> peaks;
+    for (const Run& r : rounds) {
+        out.ok = out.ok && r.ok;
+        seconds.push_back(r.seconds);
+        peaks.push_back(static_cast<double>(r.peakKiB));
+    }
+    out.seconds = median(seconds);
+    out.peakKiB = static_cast<long>(median(peaks));
+    return out;
+}
+
+// The copy of our join alone, beside qpdf's copy of the same file, in interleaved rounds.
+void copySet(const fs::path& self, const fs::path& qvtool, const fs::path& dir, std::size_t chunks,
+             std::size_t pages) {
+    std::vector<std::string> files;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const fs::path file = dir / ("quorvane_" + std::to_string(c) + ".pdf");
+        writeChunk(file, c, pages);
+        files.push_back(file.string());
+    }
+    std::vector<std::string> join{qvtool.string(), "pdf-join", (dir / "ours.pdf").string()};
+    join.insert(join.end(), files.begin(), files.end());
+    join.insert(join.end(), {"--group", std::to_string(pages)});
+    report("qvtool pdf-join", run(self, dir / "result", join), dir / "ours.pdf");
+    const char* before = std::getenv("QV_JOIN_BEFORE");
+    const bool withBefore = before != nullptr && *before != 0;
+    constexpr int kRounds = 5;
+    std::vector<Run> ours;
+    std::vector<Run> peer;
+    std::vector<Run> earlier;
+    const std::string in = (dir / "ours.pdf").string();
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(run(self, dir / "result",
+                           {qvtool.string(), "pdf-copy", in, (dir / "copy.pdf").string()}));
+        peer.push_back(run(self, dir / "result", {"qpdf", in, (dir / "copy-qpdf.pdf").string()}));
+        if (withBefore) {
+            earlier.push_back(
+                run(self, dir / "result", {before, "pdf-copy", in, (dir / "before.pdf").string()}));
+        }
+    }
+    std::printf("copy of %zu pages, medians of %d rounds\n", chunks * pages, kRounds);
+    const Run oursRun = medianRun(ours);
+    const Run peerRun = medianRun(peer);
+    report("qvtool pdf-copy", oursRun, dir / "copy.pdf");
+    report("qpdf copy", peerRun, dir / "copy-qpdf.pdf");
+    ratio("copy, ours / qpdf", oursRun, peerRun);
+    const bool clean =
+        std::system(("qpdf --check " + q(dir / "copy.pdf") + " >/dev/null 2>&1").c_str()) == 0;
+    std::printf("  check: qpdf --check of our copy %s\n", clean ? "clean" : "FAILED");
+    if (withBefore) {
+        const Run earlierRun = medianRun(earlier);
+        report("earlier pdf-copy", earlierRun, dir / "before.pdf");
+        ratio("copy, ours / earlier build", oursRun, earlierRun);
+        const bool same =
+            std::system(("cmp -s " + q(dir / "copy.pdf") + " " + q(dir / "before.pdf")).c_str()) ==
+            0;
+        std::printf("  check: the earlier build's copy %s\n",
+                    same ? "byte for byte the same" : "DIFFERS");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--measure") {
         return measure(argv[2], argv + 3);
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path qvtool = self.parent_path() / "qvtool";
+    const fs::path dir = fs::temp_directory_path() / ("qv-joinbench-" + std::to_string(getpid()));
+    if (argc > 1 && std::string(argv[1]) == "--copy") {
+        fs::create_directories(dir);
+        copySet(self, qvtool, dir, argument(argc, argv, 2, 200), argument(argc, argv, 3, 50));
+        if (std::getenv("QV_BENCH_KEEP") == nullptr) {
+            fs::remove_all(dir);
+        } else {
+            std::printf("  files kept in %s\n", dir.c_str());
+        }
+        return 0;
     }
     const bool large = argc > 1 && std::string(argv[1]) == "--large";
     std::vector<std::pair<std::size_t, std::size_t>> sets;
@@ -303,9 +392,6 @@ int main(int argc, char** argv) {
     } else {
         sets = {{200, 50}, {1000, 50}};
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path qvtool = self.parent_path() / "qvtool";
-    const fs::path dir = fs::temp_directory_path() / ("qv-joinbench-" + std::to_string(getpid()));
 
     fs::create_directories(dir);
     report("floor (true)", run(self, dir / "result", {"true"}), dir / "none");

@@ -41,7 +41,7 @@ bool isPageNode(const MyPDFDictionary& kid) {
 
 } // namespace
 
-PDFLoader::PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDFReadLimits& limits)
+PDFLoader::PDFLoader(MyPDFDoc& doc, plat::pdf::Document& docRef, const PDFReadLimits& limits)
     : doc_(doc), docRef_(docRef), limits_(limits) {}
 
 PDFLoader::~PDFLoader() {
@@ -151,14 +151,25 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         std::shared_ptr<MyPDFObj> container;
         std::vector<Item> items;
         std::size_t next = 0;
+        // An indirect array or dictionary: read in full when its frame goes.
+        ObjectId forget;
+    };
+    // Streams stay parsed until their data has been taken.
+    const auto forgettable = [](const plat::pdf::Object& object) {
+        const ObjectId id = object.id();
+        return id.isIndirect() && object.kind() != ObjectKind::kStream ? id : ObjectId{};
     };
     // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
     std::vector<Frame> stack;
-    stack.push_back({into, enumContainer(ref)});
+    stack.push_back({into, enumContainer(ref), 0, forgettable(ref)});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.items.size()) {
+            // Its model is complete and the cache answers every later reference to it: the
+            // parser's copy goes now, or a large file would be held twice until the end.
+            const ObjectId done = top.forget;
             stack.pop_back();
+            docRef_.forgetObject(done);
             continue;
         }
         const Item item = std::move(top.items[top.next++]);
@@ -172,7 +183,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                            std::to_string(limits_.maxDepth) +
                            " levels deep; it was read only up to that point.");
         }
-        stack.push_back({std::move(object), enumContainer(item.ref)});
+        stack.push_back({std::move(object), enumContainer(item.ref), 0, forgettable(item.ref)});
     }
     container_ = nullptr;
 }

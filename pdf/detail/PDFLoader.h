@@ -27,7 +27,7 @@ namespace qv::detail {
 // Runs on the loading thread; only the decoding runs on worker threads.
 class PDFLoader {
 public:
-    PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDFReadLimits& limits);
+    PDFLoader(MyPDFDoc& doc, plat::pdf::Document& docRef, const PDFReadLimits& limits);
     ~PDFLoader();
     PDFLoader(const PDFLoader&) = delete;
     PDFLoader& operator=(const PDFLoader&) = delete;
@@ -73,7 +73,7 @@ private:
     void dropStreams();
 
     MyPDFDoc& doc_;
-    const plat::pdf::Document& docRef_;
+    plat::pdf::Document& docRef_;
     const PDFReadLimits& limits_;
     // The object cache, keyed by the identity of indirect objects (direct ones are met once).
     std::unordered_map<plat::pdf::ObjectId, CacheEntry, plat::pdf::ObjectIdHash> objRefToObj_;

@@ -170,6 +170,26 @@ Object Document::info() const {
     }
 }
 
+void Document::forgetObject(ObjectId id) {
+    if (!id.isIndirect()) {
+        return;
+    }
+    try {
+        // An empty container in the cache's place frees the parsed value (and the direct
+        // objects inside it) once no handle holds them; not null, which would make the entries
+        // referring to it vanish.
+        const QPDFObjGen og(id.number, id.generation);
+        QPDFObjectHandle object = state_->qpdf->getObject(og);
+        if (object.isArray()) {
+            state_->qpdf->replaceObject(og, QPDFObjectHandle::newArray());
+        } else if (object.isDictionary()) {
+            state_->qpdf->replaceObject(og, QPDFObjectHandle::newDictionary());
+        }
+    } catch (...) {
+        // Kept as it is: only memory is at stake.
+    }
+}
+
 bool Document::isEncrypted() const {
     return state_->qpdf->isEncrypted();
 }
