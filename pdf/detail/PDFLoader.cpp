@@ -42,7 +42,12 @@ bool isPageNode(const MyPDFDictionary& kid) {
 } // namespace
 
 PDFLoader::PDFLoader(MyPDFDoc& doc, plat::pdf::Document& docRef, const PDFReadLimits& limits)
-    : doc_(doc), docRef_(docRef), limits_(limits) {}
+    : doc_(doc), docRef_(docRef), limits_(limits) {
+    if (limits_.decodeOnDemand) {
+        budget_ = std::make_shared<DecodeBudget>();
+        budget_->cap = limits_.maxTotalDecodedBytes;
+    }
+}
 
 PDFLoader::~PDFLoader() {
     dropStreams();
@@ -68,6 +73,14 @@ bool PDFLoader::setupPDFObjects() {
         msgBox(e);
     } catch (...) {
         showVerbatim("unknown error while reading the PDF file");
+    }
+    if (!clean) {
+        // The data step did not run: no stream has data, whatever the walk took on its way.
+        for (const auto& stream : streams_) {
+            if (stream->isUndecoded()) {
+                stream->setDecoded(false, {}, MyPDFStream::kDecoded);
+            }
+        }
     }
     // What only a Parent link reached (a page tree of an earlier revision) belongs to nothing
     // of the document: freed here when nothing else holds it, cycles included. The load's own
@@ -151,13 +164,17 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         std::shared_ptr<MyPDFObj> container;
         std::vector<Item> items;
         std::size_t next = 0;
-        // An indirect array or dictionary: read in full when its frame goes.
+        // An indirect container the parser may let go once its frame is done.
         ObjectId forget;
     };
-    // Streams stay parsed until their data has been taken.
-    const auto forgettable = [](const plat::pdf::Object& object) {
+    // Streams stay parsed until their data has been taken, which a load that keeps them
+    // undecoded does as their frame goes.
+    const bool takeStreams = budget_ != nullptr;
+    const auto forgettable = [takeStreams](const plat::pdf::Object& object) {
         const ObjectId id = object.id();
-        return id.isIndirect() && object.kind() != ObjectKind::kStream ? id : ObjectId{};
+        return id.isIndirect() && (takeStreams || object.kind() != ObjectKind::kStream)
+                   ? id
+                   : ObjectId{};
     };
     // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
     std::vector<Frame> stack;
@@ -167,6 +184,9 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         if (top.next == top.items.size()) {
             // Its model is complete and the cache answers every later reference to it: the
             // parser's copy goes now, or a large file would be held twice until the end.
+            if (takeStreams && top.container->isStream()) {
+                keepUndecoded(static_cast<MyPDFStream&>(*top.container));
+            }
             const ObjectId done = top.forget;
             stack.pop_back();
             docRef_.forgetObject(done);
@@ -357,6 +377,19 @@ void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
     }
 }
 
+void PDFLoader::keepUndecoded(MyPDFStream& stream) {
+    const auto* ref = static_cast<const plat::pdf::Object*>(stream.streamRef());
+    if (ref == nullptr) {
+        return;
+    }
+    // No data to be had: the stream keeps none, as decoding would leave it.
+    if (auto raw = ref->rawStreamData()) {
+        stream.keepUndecoded(std::make_unique<UndecodedData>(
+            UndecodedData{std::move(*raw), streamFilters(*ref), limits_.decode, budget_}));
+    }
+    stream.setStreamRef(nullptr);
+}
+
 void PDFLoader::decodeStreams() {
     struct Job {
         std::shared_ptr<MyPDFStream> stream;
@@ -366,11 +399,7 @@ void PDFLoader::decodeStreams() {
     std::vector<std::unique_ptr<Job>> jobs;
     std::atomic<std::size_t> total{0};
     const PDFReadLimits& limits = limits_;
-    std::shared_ptr<DecodeBudget> budget;
-    if (limits.decodeOnDemand) {
-        budget = std::make_shared<DecodeBudget>();
-        budget->cap = limits.maxTotalDecodedBytes;
-    }
+    const std::shared_ptr<DecodeBudget>& budget = budget_;
     {
         plat::OperationQueue queue;
         for (const auto& object : doc_.pdfObjs()) {

@@ -21,6 +21,8 @@ class MyPDFStream;
 
 namespace qv::detail {
 
+struct DecodeBudget;
+
 // Converts an open platform document into a MyPDFDoc's model: Info, the Catalog's graph with
 // shared objects kept shared, the page list, the object list, every stream's data (decoded in
 // parallel) and the custom object lists. Holds the object cache for the length of one load.
@@ -67,6 +69,9 @@ private:
     void addString(const std::shared_ptr<MyPDFObj>& object, const std::string& key);
     void setupPages();
     void addPages(const std::shared_ptr<MyPDFDictionary>& node);
+    // A stream whose walk is done, in a load that keeps streams undecoded: its bytes taken
+    // from the parser now, so that the parser's copy can go.
+    void keepUndecoded(MyPDFStream& stream);
     void decodeStreams();
     void setupCustomObjs();
     // Unhooks the model's streams from the platform's handles and lets them go.
@@ -85,6 +90,8 @@ private:
     // Containers first met as the target of a Parent link.
     std::vector<std::shared_ptr<MyPDFObj>> parentTargets_;
     std::size_t objectCount_ = 0;
+    // What the undecoded streams of the file may decode to (decodeOnDemand).
+    std::shared_ptr<DecodeBudget> budget_;
 };
 
 } // namespace qv::detail

@@ -182,7 +182,8 @@ void Document::forgetObject(ObjectId id) {
         QPDFObjectHandle object = state_->qpdf->getObject(og);
         if (object.isArray()) {
             state_->qpdf->replaceObject(og, QPDFObjectHandle::newArray());
-        } else if (object.isDictionary()) {
+        } else if (object.isDictionary() || object.isStream()) {
+            // A stream can only be replaced by a direct object.
             state_->qpdf->replaceObject(og, QPDFObjectHandle::newDictionary());
         }
     } catch (...) {

@@ -45,10 +45,11 @@ public:
     // The version the parser found in the header ("1.7"), wherever the header stood.
     std::string version() const;
 
-    // Drops what was parsed of an indirect array or dictionary that the caller has read in
-    // full, so that a reader walking a large file need not hold it twice: every handle to it
-    // reads as an empty one of its kind afterwards (references to it stay, identity too).
-    // Nothing for other objects.
+    // Drops what was parsed of an indirect array, dictionary or stream that the caller has read
+    // in full (a stream's data taken), so that a reader walking a large file need not hold it
+    // twice: every handle to it reads as an empty array or dictionary afterwards (a stream as
+    // an empty dictionary), so references to it stay, and so does its identity. Nothing for
+    // other objects.
     void forgetObject(ObjectId id);
 
     // The page tree in document order (looping or broken trees as qpdf repairs them).
