@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,7 +98,26 @@ protected:
     // containers cannot overflow it.
     static void disposeChildren(std::vector<std::shared_ptr<MyPDFObj>> children) noexcept;
 
-    mutable std::mutex lock_;
+    // The lock of the atomic fields: a flag, since a file makes hundreds of thousands of
+    // objects and the lock is nearly never contended (only the reader's decoding threads,
+    // each on a stream of its own, and callers on other threads).
+    class Lock {
+    public:
+        void lock() noexcept {
+            while (flag_.test_and_set(std::memory_order_acquire)) {
+                flag_.wait(true, std::memory_order_relaxed);
+            }
+        }
+        bool try_lock() noexcept { return !flag_.test_and_set(std::memory_order_acquire); }
+        void unlock() noexcept {
+            flag_.clear(std::memory_order_release);
+            flag_.notify_one();
+        }
+
+    private:
+        std::atomic_flag flag_;
+    };
+    mutable Lock lock_;
 
 private:
     friend class MyPDFDoc;
