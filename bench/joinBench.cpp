@@ -11,6 +11,7 @@
 //                                     beside qpdf, five rounds interleaved, medians
 //   QV_JOIN_BEFORE=/path/to/qvtool    with --copy: also copies with that and compares the
 //                                     bytes of both copies
+//   QV_BENCH_KEEP=1                   with --copy: keeps the files and says where
 //   QV_JOIN_BEFORE=/path/to/qvtool    also joins with that (an earlier build) and checks that
 //                                     both joins hold the same
 // Build it without sanitizers (the release preset) for figures worth comparing; the checks
@@ -47,6 +48,35 @@
 //   images are the same, qpdf --check clean.
 // - Left: a reader opening our last page fetches more objects than in qpdf's file, since
 //   every container is an object of its own.
+//
+// The copy (qvtool pdf-copy of our 10,000-page join, --copy), step by step:
+// - Before: 1.74 s 145 MiB beside qpdf's 1.92 s 90 MiB (0.91x, 1.60x; 1,000 x 50 earlier:
+//   1.44x, 1.50x). The peak came at the end of the load, with qpdf's parsed objects (56 MiB), the
+//   model (35 MiB), the file's bytes (7 MiB) and qpdf's xref table (3 MiB) all alive; 57% of
+//   the time loading (a fifth of the run in qpdf's parsing behind Object::entries), 22%
+//   writing (18% of it the walk that lists the objects), 15% the model's teardown, 7% qpdf's.
+// - The loader lets qpdf drop each indirect array and dictionary as soon as its walk is done
+//   (plat::pdf::Document::forgetObject: an empty one of its kind in its place, so references
+//   to it stay): 145 to 108 MiB.
+// - The write goes to the file in 1 MiB pieces through the join's writer
+//   (detail::PDFFileWriter), objects serialised in place: no copy of the file in memory at
+//   the write; the peak (at the load) stayed.
+// - Streams loaded on demand take their bytes when their walk ends, so qpdf drops them too:
+//   108 to 98 MiB. What is left at the peak: the model, the file's bytes, qpdf's shells of
+//   the 51,000 objects and its xref table, and the process itself: 24 MiB of RSS are the
+//   pages of the 95 shared libraries qvtool links (qpdf's own program: 8 MiB).
+// - The model's objects made smaller: a one-byte lock for the atomic fields instead of a
+//   40-byte std::mutex in each of the 160,000 objects, a dictionary's hash index and its
+//   matrix behind pointers: 98 to 90 MiB.
+//   200 x 50:    copy 1.09 s 88 MiB, qpdf 1.42 s 90 MiB (0.76x time, 0.98x memory); the
+//                earlier build 1.28 s 145 MiB in the same run.
+//   1,000 x 50:  copy 4.10 s 350 MiB, qpdf 5.84 s 419 MiB (0.70x, 0.84x); the earlier build
+//                5.20 s 632 MiB.
+//   Our copy byte for byte the earlier build's (also of the file with object streams,
+//   encrypted, linearized and in QDF form, and of the test fixtures), qpdf --check clean.
+//   Left in the profile: the load (56%, a quarter of it qpdf resolving objects behind
+//   Object::entries, 13% making model objects), the teardown's cycle collector (13%), the
+//   walk that lists the objects for the write (11%).
 //
 // Measured here (release build on a machine shared with other builds, so times move by a
 // factor of two between runs; the ratios come from one run):
