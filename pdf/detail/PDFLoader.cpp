@@ -164,32 +164,27 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         std::shared_ptr<MyPDFObj> container;
         std::vector<Item> items;
         std::size_t next = 0;
-        // An indirect container the parser may let go once its frame is done.
-        ObjectId forget;
+        plat::pdf::Object ref;
     };
     // Streams stay parsed until their data has been taken, which a load that keeps them
     // undecoded does as their frame goes.
     const bool takeStreams = budget_ != nullptr;
-    const auto forgettable = [takeStreams](const plat::pdf::Object& object) {
-        const ObjectId id = object.id();
-        return id.isIndirect() && (takeStreams || object.kind() != ObjectKind::kStream)
-                   ? id
-                   : ObjectId{};
-    };
     // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
     std::vector<Frame> stack;
-    stack.push_back({into, enumContainer(ref), 0, forgettable(ref)});
+    stack.push_back({into, enumContainer(ref), 0, ref});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.items.size()) {
             // Its model is complete and the cache answers every later reference to it: the
             // parser's copy goes now, or a large file would be held twice until the end.
-            if (takeStreams && top.container->isStream()) {
+            const bool stream = top.container->isStream();
+            if (stream && takeStreams) {
                 keepUndecoded(static_cast<MyPDFStream&>(*top.container));
             }
-            const ObjectId done = top.forget;
+            if (!stream || takeStreams) {
+                docRef_.forgetObject(top.ref);
+            }
             stack.pop_back();
-            docRef_.forgetObject(done);
             continue;
         }
         const Item item = std::move(top.items[top.next++]);
@@ -203,7 +198,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                            std::to_string(limits_.maxDepth) +
                            " levels deep; it was read only up to that point.");
         }
-        stack.push_back({std::move(object), enumContainer(item.ref), 0, forgettable(item.ref)});
+        stack.push_back({std::move(object), enumContainer(item.ref), 0, item.ref});
     }
     container_ = nullptr;
 }

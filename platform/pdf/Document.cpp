@@ -170,21 +170,22 @@ Object Document::info() const {
     }
 }
 
-void Document::forgetObject(ObjectId id) {
-    if (!id.isIndirect()) {
+void Document::forgetObject(const Object& object) {
+    if (!object.state_ || object.state_->qpdf.lock() != state_->qpdf) {
         return;
     }
     try {
+        QPDFObjectHandle& handle = object.state_->handle;
+        if (!handle.isIndirect()) {
+            return;
+        }
         // An empty container in the cache's place frees the parsed value (and the direct
         // objects inside it) once no handle holds them; not null, which would make the entries
-        // referring to it vanish.
-        const QPDFObjGen og(id.number, id.generation);
-        QPDFObjectHandle object = state_->qpdf->getObject(og);
-        if (object.isArray()) {
-            state_->qpdf->replaceObject(og, QPDFObjectHandle::newArray());
-        } else if (object.isDictionary() || object.isStream()) {
-            // A stream can only be replaced by a direct object.
-            state_->qpdf->replaceObject(og, QPDFObjectHandle::newDictionary());
+        // referring to it vanish. A stream can only be replaced by a direct object.
+        if (handle.isArray()) {
+            state_->qpdf->replaceObject(handle.getObjGen(), QPDFObjectHandle::newArray());
+        } else if (handle.isDictionary() || handle.isStream()) {
+            state_->qpdf->replaceObject(handle.getObjGen(), QPDFObjectHandle::newDictionary());
         }
     } catch (...) {
         // Kept as it is: only memory is at stake.

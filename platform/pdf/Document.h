@@ -49,8 +49,8 @@ public:
     // in full (a stream's data taken), so that a reader walking a large file need not hold it
     // twice: every handle to it reads as an empty array or dictionary afterwards (a stream as
     // an empty dictionary), so references to it stay, and so does its identity. Nothing for
-    // other objects.
-    void forgetObject(ObjectId id);
+    // other objects, direct ones and handles of another document.
+    void forgetObject(const Object& object);
 
     // The page tree in document order (looping or broken trees as qpdf repairs them).
     std::size_t pageCount() const;

@@ -141,7 +141,7 @@ TEST(PdfDocument, ForgottenObjectsReadEmptyAndKeepTheirReferences) {
         const ObjectId id = object.id();
         ASSERT_TRUE(id.isIndirect());
         EXPECT_EQ(object.kind(), row.before);
-        doc->forgetObject(id);
+        doc->forgetObject(object);
         EXPECT_EQ(object.kind(), row.after);
         EXPECT_EQ(catalog.entry(row.key).kind(), row.after);
         EXPECT_EQ(object.id(), id);
@@ -153,8 +153,8 @@ TEST(PdfDocument, ForgottenObjectsReadEmptyAndKeepTheirReferences) {
     // The references survive: both entries still name the one (now empty) array.
     EXPECT_TRUE(catalog.entry("Array").sameObject(catalog.entry("Again")));
     EXPECT_EQ(catalog.entries().size(), 8u);
-    // A direct object has no identity to forget by; the rest reads as before.
-    doc->forgetObject(catalog.entry("Direct").id());
+    // A direct object is part of its holder: left alone, and the rest reads as before.
+    doc->forgetObject(catalog.entry("Direct"));
     EXPECT_EQ(catalog.entry("Direct").count(), 2u);
     EXPECT_EQ(catalog.entry("Pages").entry("Type").name(), "Pages");
 }
