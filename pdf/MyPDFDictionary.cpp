@@ -163,6 +163,11 @@ void MyPDFDictionary::setObject(std::shared_ptr<MyPDFObj> object, std::string_vi
     }
 }
 
+void MyPDFDictionary::reserve(std::size_t count) {
+    std::lock_guard guard(lock_);
+    entries_.reserve(count);
+}
+
 std::shared_ptr<MyPDFDictionary> MyPDFDictionary::parent() const {
     std::lock_guard guard(lock_);
     return parent_.lock();

@@ -40,6 +40,8 @@ public:
     // Nothing when absent; setting nothing removes the entry.
     std::shared_ptr<MyPDFObj> objectForKeyedSubscript(std::string_view key) const;
     void setObject(std::shared_ptr<MyPDFObj> object, std::string_view key);
+    // Room for that many entries, for a reader that knows how many are coming.
+    void reserve(std::size_t count);
 
     // The page-tree parent, while it lives.
     std::shared_ptr<MyPDFDictionary> parent() const;

@@ -171,7 +171,18 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
     const bool takeStreams = budget_ != nullptr;
     // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
     std::vector<Frame> stack;
-    stack.push_back({into, enumContainer(ref), 0, ref});
+    // Each container gets room for its items at once: growing step by step leaves a quarter
+    // of the room unused and copies the entries on the way.
+    const auto push = [&stack](std::shared_ptr<MyPDFObj> container, const plat::pdf::Object& of) {
+        stack.push_back({std::move(container), enumContainer(of), 0, of});
+        Frame& frame = stack.back();
+        if (frame.container->isArray()) {
+            static_cast<MyPDFArray&>(*frame.container).reserve(frame.items.size());
+        } else {
+            static_cast<MyPDFDictionary&>(*frame.container).reserve(frame.items.size());
+        }
+    };
+    push(into, ref);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.items.size()) {
@@ -198,7 +209,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                            std::to_string(limits_.maxDepth) +
                            " levels deep; it was read only up to that point.");
         }
-        stack.push_back({std::move(object), enumContainer(item.ref), 0, item.ref});
+        push(std::move(object), item.ref);
     }
     container_ = nullptr;
 }
