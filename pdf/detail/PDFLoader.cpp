@@ -193,7 +193,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                 keepUndecoded(static_cast<MyPDFStream&>(*top.container));
             }
             if (!stream || takeStreams) {
-                docRef_.forgetObject(top.ref);
+                retire(top.ref);
             }
             stack.pop_back();
             continue;
@@ -212,6 +212,21 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         push(std::move(object), item.ref);
     }
     container_ = nullptr;
+}
+
+void PDFLoader::retire(const plat::pdf::Object& ref) {
+    if (forgetting_) {
+        docRef_.forgetObject(ref);
+        return;
+    }
+    retired_.push_back(ref);
+    if (retired_.size() >= limits_.maxParsedKept) {
+        forgetting_ = true;
+        for (const auto& done : retired_) {
+            docRef_.forgetObject(done);
+        }
+        retired_ = {};
+    }
 }
 
 bool PDFLoader::setupPDFObject(const plat::pdf::Object& ref, const std::optional<std::string>& key,

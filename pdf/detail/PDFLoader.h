@@ -67,6 +67,8 @@ private:
     void addObject(const std::shared_ptr<MyPDFObj>& object, const std::optional<std::string>& key);
     // Stores object under key of the cursor without setting the object's key.
     void addString(const std::shared_ptr<MyPDFObj>& object, const std::string& key);
+    // A container whose walk is done: the parser may drop its copy (once the load is large).
+    void retire(const plat::pdf::Object& ref);
     void setupPages();
     void addPages(const std::shared_ptr<MyPDFDictionary>& node);
     // A stream whose walk is done, in a load that keeps streams undecoded: its bytes taken
@@ -90,6 +92,9 @@ private:
     // Containers first met as the target of a Parent link.
     std::vector<std::shared_ptr<MyPDFObj>> parentTargets_;
     std::size_t objectCount_ = 0;
+    // Walked containers the parser still holds, until the load is large enough to drop them.
+    std::vector<plat::pdf::Object> retired_;
+    bool forgetting_ = false;
     // What the undecoded streams of the file may decode to (decodeOnDemand).
     std::shared_ptr<DecodeBudget> budget_;
 };

@@ -672,13 +672,20 @@ TEST_F(PDFLoaderTest, ObjectsMetAgainAfterTheirWalkAreWholeAndShared) {
                         pdfStream("/Filter /FlateDecode", flate(textContent("Shared"))),
                         "[5 0 R 2 0 R]", "<</Title (named) /Kids [1 2]>>", "<</Shared 8 0 R>>"},
                        "/Root 1 0 R /Info 9 0 R"));
-    PDFReadLimits onDemand;
+    // The parser drops each container from the first on, or (a file this small) keeps all.
+    PDFReadLimits dropping;
+    dropping.maxParsedKept = 0;
+    PDFReadLimits onDemand = dropping;
     onDemand.decodeOnDemand = true;
+    PDFReadLimits onDemandKept;
+    onDemandKept.decodeOnDemand = true;
     struct Row {
         const char* label;
         PDFReadLimits limits;
     };
-    const Row rows[] = {{"decoded at load", PDFReadLimits{}}, {"decoded on demand", onDemand}};
+    const Row rows[] = {{"decoded at load", dropping},
+                        {"decoded on demand", onDemand},
+                        {"decoded on demand, parser kept whole", onDemandKept}};
     std::vector<std::string> written;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -690,12 +697,16 @@ TEST_F(PDFLoaderTest, ObjectsMetAgainAfterTheirWalkAreWholeAndShared) {
         EXPECT_EQ(pages[0]->resources(), pages[1]->resources());
         EXPECT_EQ(pages[0]->contents(), pages[1]->contents());
         EXPECT_EQ(pages[1]->parent(), doc->pagesObj());
-        const auto font =
-            asDict(asDict(asDict(pages[1]->resources())->objectForKeyedSubscript("Font"))
-                       ->objectForKeyedSubscript("F1"));
+        const auto resources = asDict(pages[1]->resources());
+        ASSERT_TRUE(resources);
+        const auto fonts = asDict(resources->objectForKeyedSubscript("Font"));
+        ASSERT_TRUE(fonts);
+        const auto font = asDict(fonts->objectForKeyedSubscript("F1"));
         ASSERT_TRUE(font);
         EXPECT_EQ(font->stringForKey("BaseFont"), "/Helvetica");
-        const auto extra = asDict(doc->catalog())->objectForKeyedSubscript("Extra")->childObjects();
+        const auto extraArray = asDict(doc->catalog())->objectForKeyedSubscript("Extra");
+        ASSERT_TRUE(extraArray);
+        const auto extra = extraArray->childObjects();
         ASSERT_EQ(extra.size(), 3u);
         // The array met after both pages still holds the shared Resources and the tree's root.
         const auto early = extra[0]->childObjects();
@@ -714,8 +725,9 @@ TEST_F(PDFLoaderTest, ObjectsMetAgainAfterTheirWalkAreWholeAndShared) {
         EXPECT_EQ(named->objectForKeyedSubscript("Kids")->numberOfChildren(), 2u);
         written.push_back(doc->pdfData());
     }
-    // The same file either way once the streams are decoded.
+    // The same file every way once the streams are decoded.
     EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(written[0], written[2]);
 }
 
 // A load stopped by an error keeps no stream data, even of the streams it had walked.
