@@ -12,8 +12,10 @@
 
 #include "platform/core/OperationQueue.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -290,16 +292,26 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     std::vector<std::shared_ptr<MyPDFDoc>> waiting{doc};
     std::size_t seen = doc->pages().size();
     std::size_t done = 0;
-    // The next chunk is opened and parsed on a thread of its own while the model of this one
-    // is built; each document stays on one thread at a time.
-    MyPDFDoc::OpenedFile next;
-    plat::OperationQueue opener(1);
+    // The next chunks are opened and parsed on threads of their own while the model of this
+    // one is built: parsing a chunk takes longer than building its model, so one thread ahead
+    // would set the pace. Each document stays on one thread at a time; one that fails to open
+    // there is opened again here, which reports why.
     const PDFReadLimits limits = chunkLimits();
+    constexpr std::size_t kOpenAhead = 2;
+    plat::OperationQueue opener(kOpenAhead);
+    std::deque<std::future<MyPDFDoc::OpenedFile>> ahead;
     const auto openNext = [&](std::size_t i) {
         if (i < chunkPaths.size()) {
-            opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
-                next = MyPDFDoc::openFile(path, limits);
-            });
+            auto open = std::make_shared<std::packaged_task<MyPDFDoc::OpenedFile()>>(
+                [&limits, &path = chunkPaths[i]] {
+                    try {
+                        return MyPDFDoc::openFile(path, limits);
+                    } catch (...) {
+                        return MyPDFDoc::OpenedFile{};
+                    }
+                });
+            ahead.push_back(open->get_future());
+            opener.addOperation([open] { (*open)(); });
         }
     };
     // Every page counted, for the message on too few backgrounds.
@@ -307,7 +319,7 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     const auto total = [&] {
         std::size_t count = seen;
         opener.waitUntilAllOperationsAreFinished();
-        next = {};
+        ahead.clear();
         for (std::size_t i = loaded; i < chunkPaths.size(); ++i) {
             count += loadChunk(chunkPaths[i])->pages().size();
         }
@@ -331,12 +343,15 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     if (decided()) {
         writeWaiting(grouped());
     }
-    openNext(1);
+    for (std::size_t i = 1; i <= kOpenAhead; ++i) {
+        openNext(i);
+    }
     for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
-        opener.waitUntilAllOperationsAreFinished();
-        MyPDFDoc::OpenedFile file = std::move(next);
-        next = {};
-        openNext(i + 1);
+        MyPDFDoc::OpenedFile file = ahead.empty() ? MyPDFDoc::OpenedFile{} : ahead.front().get();
+        if (!ahead.empty()) {
+            ahead.pop_front();
+        }
+        openNext(i + kOpenAhead);
         auto chunk = loadChunk(chunkPaths[i], std::move(file));
         loaded = i + 1;
         for (const auto& page : chunk->pages()) {
