@@ -12,10 +12,8 @@
 
 #include "platform/core/OperationQueue.h"
 
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -292,26 +290,17 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     std::vector<std::shared_ptr<MyPDFDoc>> waiting{doc};
     std::size_t seen = doc->pages().size();
     std::size_t done = 0;
-    // The next chunks are opened and parsed on threads of their own while the model of this
-    // one is built: parsing a chunk takes longer than building its model, so one thread ahead
-    // would set the pace. Each document stays on one thread at a time; one that fails to open
-    // there is opened again here, which reports why.
+    // The next chunk is opened and parsed on a thread of its own while the model of this one
+    // is built; each document stays on one thread at a time.
+    // The limits outlive the queue, whose operations use them until it is gone.
     const PDFReadLimits limits = chunkLimits();
-    constexpr std::size_t kOpenAhead = 2;
-    plat::OperationQueue opener(kOpenAhead);
-    std::deque<std::future<MyPDFDoc::OpenedFile>> ahead;
+    MyPDFDoc::OpenedFile next;
+    plat::OperationQueue opener(1);
     const auto openNext = [&](std::size_t i) {
         if (i < chunkPaths.size()) {
-            auto open = std::make_shared<std::packaged_task<MyPDFDoc::OpenedFile()>>(
-                [&limits, &path = chunkPaths[i]] {
-                    try {
-                        return MyPDFDoc::openFile(path, limits);
-                    } catch (...) {
-                        return MyPDFDoc::OpenedFile{};
-                    }
-                });
-            ahead.push_back(open->get_future());
-            opener.addOperation([open] { (*open)(); });
+            opener.addOperation([&next, &limits, &path = chunkPaths[i]] {
+                next = MyPDFDoc::openFile(path, limits);
+            });
         }
     };
     // Every page counted, for the message on too few backgrounds.
@@ -319,7 +308,7 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     const auto total = [&] {
         std::size_t count = seen;
         opener.waitUntilAllOperationsAreFinished();
-        ahead.clear();
+        next = {};
         for (std::size_t i = loaded; i < chunkPaths.size(); ++i) {
             count += loadChunk(chunkPaths[i])->pages().size();
         }
@@ -343,15 +332,12 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     if (decided()) {
         writeWaiting(grouped());
     }
-    for (std::size_t i = 1; i <= kOpenAhead; ++i) {
-        openNext(i);
-    }
+    openNext(1);
     for (std::size_t i = 1; i < chunkPaths.size(); ++i) {
-        MyPDFDoc::OpenedFile file = ahead.empty() ? MyPDFDoc::OpenedFile{} : ahead.front().get();
-        if (!ahead.empty()) {
-            ahead.pop_front();
-        }
-        openNext(i + kOpenAhead);
+        opener.waitUntilAllOperationsAreFinished();
+        MyPDFDoc::OpenedFile file = std::move(next);
+        next = {};
+        openNext(i + 1);
         auto chunk = loadChunk(chunkPaths[i], std::move(file));
         loaded = i + 1;
         for (const auto& page : chunk->pages()) {
