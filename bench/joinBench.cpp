@@ -77,6 +77,22 @@
 //   Left in the profile: the load (56%, a quarter of it qpdf resolving objects behind
 //   Object::entries, 13% making model objects), the teardown's cycle collector (13%), the
 //   walk that lists the objects for the write (11%).
+// - Dropping the parser's objects one by one cost the join's main thread about as much as
+//   qpdf's teardown had: now a load starts dropping them only past 4,096 walked containers
+//   (PDFReadLimits::maxParsedKept), so a chunk goes with its parser in one piece.
+// - Each container reserves room for its entries before the loader adds them: 90.6 to
+//   89.5 MiB for the copy.
+// - The join beside pdfunite (full runs on the shared machine, same build): 200 x 50 ours
+//   1.36 s 30 MiB, pdfunite 1.36 s 37 MiB (1.00x time, 0.81x memory), the earlier build
+//   1.42 s; 1,000 x 50 ours 6.05 s 41 MiB, pdfunite 3.95 s 151 MiB (1.53x, 0.27x), the
+//   earlier build 5.89 s. Quieter interleaved runs of 200 x 50: ours 0.69 to 1.32 s,
+//   pdfunite 0.69 to 1.06 s (medians 1.03 s and 0.74 s). By CPU time the join's main thread
+//   (building and writing each chunk's model) sets the pace; the thread that parses the next
+//   chunk ahead is shorter, and a second one ahead gained nothing. No single cost of ours
+//   stands out there: qpdf's handles read through plat::pdf::Object (a map copy and a
+//   handle object per entry), the model objects' allocations, the write.
+//   The copy in the same full runs: 200 x 50 1.56 s 88 MiB beside qpdf's 2.39 s 90 MiB
+//   (0.65x, 0.97x); 1,000 x 50 7.59 s 345 MiB beside 9.99 s 419 MiB (0.76x, 0.82x).
 //
 // Measured here (release build on a machine shared with other builds, so times move by a
 // factor of two between runs; the ratios come from one run):
