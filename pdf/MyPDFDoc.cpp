@@ -236,6 +236,9 @@ void MyPDFDoc::collectObjects(bool forWriting) {
     // Seeded with Info and the Catalog so that a container referring back to either does not
     // put it in the file twice.
     std::unordered_set<const MyPDFObj*> visited{info_.get(), catalog_.get()};
+    // The last list is a good guess of this one's size: no rehash after rehash on the way.
+    visited.reserve(pdfObjs_.size());
+    list.reserve(pdfObjs_.size());
     // The walk enters a container only after this has seen it, so parameters a stream drops
     // here are not collected.
     const MyPDFEnumProc append = [&list, forWriting](const std::shared_ptr<MyPDFObj>& container,
