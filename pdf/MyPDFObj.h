@@ -43,6 +43,9 @@ public:
     // objects made in code. Atomic.
     std::optional<std::string> key() const;
     void setKey(std::optional<std::string> key);
+    // The same with a text several objects share (a reader attaches thousands of objects
+    // under a handful of keys); nothing for none.
+    void setKey(std::shared_ptr<const std::string> key);
 
     // Number given at the last write (position in the object list + 1); 0 before.
     std::int64_t objNum() const { return objNum_; }
@@ -127,7 +130,8 @@ private:
                                std::unordered_set<const MyPDFObj*>& visited,
                                const MyPDFEnumProc& proc, void* userData);
 
-    std::optional<std::string> key_;
+    // Shared, immutable: a pointer per object instead of a text per object.
+    std::shared_ptr<const std::string> key_;
     std::int64_t objNum_ = 0;
 };
 

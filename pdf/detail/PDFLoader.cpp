@@ -306,7 +306,12 @@ void PDFLoader::addObject(const std::shared_ptr<MyPDFObj>& object,
         }
         return;
     }
-    object->setKey(*key);
+    // One text per key for the whole load, shared by every object attached under it.
+    auto [known, added] = keys_.try_emplace(*key);
+    if (added) {
+        known->second = std::make_shared<const std::string>(*key);
+    }
+    object->setKey(known->second);
     dictionary->setObject(object, *key);
 }
 

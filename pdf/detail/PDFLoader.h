@@ -92,6 +92,8 @@ private:
     // Containers first met as the target of a Parent link.
     std::vector<std::shared_ptr<MyPDFObj>> parentTargets_;
     std::size_t objectCount_ = 0;
+    // The key texts the objects of this load are attached under.
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> keys_;
     // Walked containers the parser still holds, until the load is large enough to drop them.
     std::vector<plat::pdf::Object> retired_;
     bool forgetting_ = false;
