@@ -93,6 +93,16 @@
 //   handle object per entry), the model objects' allocations, the write.
 //   The copy in the same full runs: 200 x 50 1.56 s 88 MiB beside qpdf's 2.39 s 90 MiB
 //   (0.65x, 0.97x); 1,000 x 50 7.59 s 345 MiB beside 9.99 s 419 MiB (0.76x, 0.82x).
+// - The key each object was attached under is one shared text per key and load, not a text
+//   per object (40 bytes in each of 160,000 objects, under a few dozen keys): 89.6 to
+//   86.3 MiB for the copy.
+//   --copy, last runs (load average 8 to 15):
+//   200 x 50:    copy 0.96 s 84 MiB, qpdf 1.17 s 90 MiB (0.82x time, 0.93x memory); the
+//                earlier build 1.44 s 145 MiB (ours 0.67x, 0.58x of it).
+//   1,000 x 50:  copy 6.84 s 331 MiB, qpdf 6.61 s 419 MiB (1.04x, 0.79x), and in the next
+//                run 6.34 s beside 6.93 s (0.91x); earlier runs of this step 0.70x to 0.76x.
+//                The earlier build 7.09 s 632 MiB. Times move by a third between runs here.
+//   Every copy byte for byte the earlier build's, qpdf --check clean.
 //
 // Measured here (release build on a machine shared with other builds, so times move by a
 // factor of two between runs; the ratios come from one run):
