@@ -7,6 +7,11 @@
 //   bench_joinBench CHUNKS [PAGES]    one set
 //   bench_joinBench --large           50,000 and 100,000 pages (1,000 and 2,000 x 50), time
 //                                     and peak memory of the join only
+//   bench_joinBench --copy [CHUNKS [PAGES]]  only the copy of our join (200 x 50 by default)
+//                                     beside qpdf, five rounds interleaved, medians
+//   QV_JOIN_BEFORE=/path/to/qvtool    with --copy: also copies with that and compares the
+//                                     bytes of both copies
+//   QV_BENCH_KEEP=1                   with --copy: keeps the files and says where
 //   QV_JOIN_BEFORE=/path/to/qvtool    also joins with that (an earlier build) and checks that
 //                                     both joins hold the same
 // Build it without sanitizers (the release preset) for figures worth comparing; the checks
@@ -44,6 +49,61 @@
 // - Left: a reader opening our last page fetches more objects than in qpdf's file, since
 //   every container is an object of its own.
 //
+// The copy (qvtool pdf-copy of our 10,000-page join, --copy), step by step:
+// - Before: 1.74 s 145 MiB beside qpdf's 1.92 s 90 MiB (0.91x, 1.60x; 1,000 x 50 earlier:
+//   1.44x, 1.50x). The peak came at the end of the load, with qpdf's parsed objects (56 MiB), the
+//   model (35 MiB), the file's bytes (7 MiB) and qpdf's xref table (3 MiB) all alive; 57% of
+//   the time loading (a fifth of the run in qpdf's parsing behind Object::entries), 22%
+//   writing (18% of it the walk that lists the objects), 15% the model's teardown, 7% qpdf's.
+// - The loader lets qpdf drop each indirect array and dictionary as soon as its walk is done
+//   (plat::pdf::Document::forgetObject: an empty one of its kind in its place, so references
+//   to it stay): 145 to 108 MiB.
+// - The write goes to the file in 1 MiB pieces through the join's writer
+//   (detail::PDFFileWriter), objects serialised in place: no copy of the file in memory at
+//   the write; the peak (at the load) stayed.
+// - Streams loaded on demand take their bytes when their walk ends, so qpdf drops them too:
+//   108 to 98 MiB. What is left at the peak: the model, the file's bytes, qpdf's shells of
+//   the 51,000 objects and its xref table, and the process itself: 24 MiB of RSS are the
+//   pages of the 95 shared libraries qvtool links (qpdf's own program: 8 MiB).
+// - The model's objects made smaller: a one-byte lock for the atomic fields instead of a
+//   40-byte std::mutex in each of the 160,000 objects, a dictionary's hash index and its
+//   matrix behind pointers: 98 to 90 MiB.
+//   200 x 50:    copy 1.09 s 88 MiB, qpdf 1.42 s 90 MiB (0.76x time, 0.98x memory); the
+//                earlier build 1.28 s 145 MiB in the same run.
+//   1,000 x 50:  copy 4.10 s 350 MiB, qpdf 5.84 s 419 MiB (0.70x, 0.84x); the earlier build
+//                5.20 s 632 MiB.
+//   Our copy byte for byte the earlier build's (also of the file with object streams,
+//   encrypted, linearized and in QDF form, and of the test fixtures), qpdf --check clean.
+//   Left in the profile: the load (56%, a quarter of it qpdf resolving objects behind
+//   Object::entries, 13% making model objects), the teardown's cycle collector (13%), the
+//   walk that lists the objects for the write (11%).
+// - Dropping the parser's objects one by one cost the join's main thread about as much as
+//   qpdf's teardown had: now a load starts dropping them only past 4,096 walked containers
+//   (PDFReadLimits::maxParsedKept), so a chunk goes with its parser in one piece.
+// - Each container reserves room for its entries before the loader adds them: 90.6 to
+//   89.5 MiB for the copy.
+// - The join beside pdfunite (full runs on the shared machine, same build): 200 x 50 ours
+//   1.36 s 30 MiB, pdfunite 1.36 s 37 MiB (1.00x time, 0.81x memory), the earlier build
+//   1.42 s; 1,000 x 50 ours 6.05 s 41 MiB, pdfunite 3.95 s 151 MiB (1.53x, 0.27x), the
+//   earlier build 5.89 s. Quieter interleaved runs of 200 x 50: ours 0.69 to 1.32 s,
+//   pdfunite 0.69 to 1.06 s (medians 1.03 s and 0.74 s). By CPU time the join's main thread
+//   (building and writing each chunk's model) sets the pace; the thread that parses the next
+//   chunk ahead is shorter, and a second one ahead gained nothing. No single cost of ours
+//   stands out there: qpdf's handles read through plat::pdf::Object (a map copy and a
+//   handle object per entry), the model objects' allocations, the write.
+//   The copy in the same full runs: 200 x 50 1.56 s 88 MiB beside qpdf's 2.39 s 90 MiB
+//   (0.65x, 0.97x); 1,000 x 50 7.59 s 345 MiB beside 9.99 s 419 MiB (0.76x, 0.82x).
+// - The key each object was attached under is one shared text per key and load, not a text
+//   per object (40 bytes in each of 160,000 objects, under a few dozen keys): 89.6 to
+//   86.3 MiB for the copy.
+//   --copy, last runs (load average 8 to 15):
+//   200 x 50:    copy 0.96 s 84 MiB, qpdf 1.17 s 90 MiB (0.82x time, 0.93x memory); the
+//                earlier build 1.44 s 145 MiB (ours 0.67x, 0.58x of it).
+//   1,000 x 50:  copy 6.84 s 331 MiB, qpdf 6.61 s 419 MiB (1.04x, 0.79x), and in the next
+//                run 6.34 s beside 6.93 s (0.91x); earlier runs of this step 0.70x to 0.76x.
+//                The earlier build 7.09 s 632 MiB. Times move by a third between runs here.
+//   Every copy byte for byte the earlier build's, qpdf --check clean.
+//
 // Measured here (release build on a machine shared with other builds, so times move by a
 // factor of two between runs; the ratios come from one run):
 //   200 x 50:    ours 1.51 s 70 MiB; pdfunite 1.14 s 37 MiB (1.33x time, 1.89x memory); qpdf
@@ -66,6 +126,7 @@
 #include "pdf/MyPDFDoc.h"
 #include "pdf/MyPDFStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -288,11 +349,95 @@ Set joinSet(const fs::path& self, const fs::path& qvtool, const fs::path& dir, s
     return set;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The median time and the median peak of rounds of one program (ok only when every round was).
+Run medianRun(const std::vector<Run>& rounds) {
+    Run out;
+    out.ok = !rounds.empty();
+    std::vector<double> seconds;
+    std::vector<double> peaks;
+    for (const Run& r : rounds) {
+        out.ok = out.ok && r.ok;
+        seconds.push_back(r.seconds);
+        peaks.push_back(static_cast<double>(r.peakKiB));
+    }
+    out.seconds = median(seconds);
+    out.peakKiB = static_cast<long>(median(peaks));
+    return out;
+}
+
+// The copy of our join alone, beside qpdf's copy of the same file, in interleaved rounds.
+void copySet(const fs::path& self, const fs::path& qvtool, const fs::path& dir, std::size_t chunks,
+             std::size_t pages) {
+    std::vector<std::string> files;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const fs::path file = dir / ("quorvane_" + std::to_string(c) + ".pdf");
+        writeChunk(file, c, pages);
+        files.push_back(file.string());
+    }
+    std::vector<std::string> join{qvtool.string(), "pdf-join", (dir / "ours.pdf").string()};
+    join.insert(join.end(), files.begin(), files.end());
+    join.insert(join.end(), {"--group", std::to_string(pages)});
+    report("qvtool pdf-join", run(self, dir / "result", join), dir / "ours.pdf");
+    const char* before = std::getenv("QV_JOIN_BEFORE");
+    const bool withBefore = before != nullptr && *before != 0;
+    constexpr int kRounds = 5;
+    std::vector<Run> ours;
+    std::vector<Run> peer;
+    std::vector<Run> earlier;
+    const std::string in = (dir / "ours.pdf").string();
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(run(self, dir / "result",
+                           {qvtool.string(), "pdf-copy", in, (dir / "copy.pdf").string()}));
+        peer.push_back(run(self, dir / "result", {"qpdf", in, (dir / "copy-qpdf.pdf").string()}));
+        if (withBefore) {
+            earlier.push_back(
+                run(self, dir / "result", {before, "pdf-copy", in, (dir / "before.pdf").string()}));
+        }
+    }
+    std::printf("copy of %zu pages, medians of %d rounds\n", chunks * pages, kRounds);
+    const Run oursRun = medianRun(ours);
+    const Run peerRun = medianRun(peer);
+    report("qvtool pdf-copy", oursRun, dir / "copy.pdf");
+    report("qpdf copy", peerRun, dir / "copy-qpdf.pdf");
+    ratio("copy, ours / qpdf", oursRun, peerRun);
+    const bool clean =
+        std::system(("qpdf --check " + q(dir / "copy.pdf") + " >/dev/null 2>&1").c_str()) == 0;
+    std::printf("  check: qpdf --check of our copy %s\n", clean ? "clean" : "FAILED");
+    if (withBefore) {
+        const Run earlierRun = medianRun(earlier);
+        report("earlier pdf-copy", earlierRun, dir / "before.pdf");
+        ratio("copy, ours / earlier build", oursRun, earlierRun);
+        const bool same =
+            std::system(("cmp -s " + q(dir / "copy.pdf") + " " + q(dir / "before.pdf")).c_str()) ==
+            0;
+        std::printf("  check: the earlier build's copy %s\n",
+                    same ? "byte for byte the same" : "DIFFERS");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 3 && std::string(argv[1]) == "--measure") {
         return measure(argv[2], argv + 3);
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path qvtool = self.parent_path() / "qvtool";
+    const fs::path dir = fs::temp_directory_path() / ("qv-joinbench-" + std::to_string(getpid()));
+    if (argc > 1 && std::string(argv[1]) == "--copy") {
+        fs::create_directories(dir);
+        copySet(self, qvtool, dir, argument(argc, argv, 2, 200), argument(argc, argv, 3, 50));
+        if (std::getenv("QV_BENCH_KEEP") == nullptr) {
+            fs::remove_all(dir);
+        } else {
+            std::printf("  files kept in %s\n", dir.c_str());
+        }
+        return 0;
     }
     const bool large = argc > 1 && std::string(argv[1]) == "--large";
     std::vector<std::pair<std::size_t, std::size_t>> sets;
@@ -303,9 +448,6 @@ int main(int argc, char** argv) {
     } else {
         sets = {{200, 50}, {1000, 50}};
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path qvtool = self.parent_path() / "qvtool";
-    const fs::path dir = fs::temp_directory_path() / ("qv-joinbench-" + std::to_string(getpid()));
 
     fs::create_directories(dir);
     report("floor (true)", run(self, dir / "result", {"true"}), dir / "none");

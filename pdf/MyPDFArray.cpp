@@ -63,6 +63,11 @@ void MyPDFArray::addObject(std::shared_ptr<MyPDFObj> object) {
     children_.push_back(std::move(object));
 }
 
+void MyPDFArray::reserve(std::size_t count) {
+    std::lock_guard guard(lock_);
+    children_.reserve(count);
+}
+
 std::optional<std::string> MyPDFArray::boxString() const {
     std::string out = "[";
     bool first = true;

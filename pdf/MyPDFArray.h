@@ -22,6 +22,8 @@ public:
     std::shared_ptr<MyPDFObj> objectAtIndexedSubscript(std::size_t index) const;
     void setObject(std::shared_ptr<MyPDFObj> object, std::size_t index);
     void addObject(std::shared_ptr<MyPDFObj> object);
+    // Room for that many children, for a reader that knows how many are coming.
+    void reserve(std::size_t count);
 
     // "[" + each child's number in millimetres ("%.3f", ".000" removed) joined by spaces + "]".
     std::optional<std::string> boxString() const override;

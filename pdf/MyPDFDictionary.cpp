@@ -109,9 +109,9 @@ MyPDFDictionary::Entries MyPDFDictionary::dictionary() const {
 }
 
 std::size_t MyPDFDictionary::findEntry(std::string_view key) const {
-    if (!index_.empty()) {
-        const auto it = index_.find(key);
-        return it == index_.end() ? kNoEntry : it->second;
+    if (index_) {
+        const auto it = index_->find(key);
+        return it == index_->end() ? kNoEntry : it->second;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].first == key) {
@@ -122,12 +122,13 @@ std::size_t MyPDFDictionary::findEntry(std::string_view key) const {
 }
 
 void MyPDFDictionary::reindex() {
-    index_.clear();
+    index_.reset();
     if (entries_.size() < kIndexedFrom) {
         return;
     }
+    index_ = std::make_unique<Index>();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        index_.emplace(entries_[i].first, i);
+        index_->emplace(entries_[i].first, i);
     }
 }
 
@@ -147,19 +148,24 @@ void MyPDFDictionary::setObject(std::shared_ptr<MyPDFObj> object, std::string_vi
         }
         old = std::move(entries_[pos].second);
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
-        if (!index_.empty()) {
+        if (index_) {
             reindex();
         }
         return;
     }
     if (object) {
         entries_.emplace_back(std::string(key), std::move(object));
-        if (!index_.empty()) {
-            index_.emplace(entries_.back().first, entries_.size() - 1);
+        if (index_) {
+            index_->emplace(entries_.back().first, entries_.size() - 1);
         } else if (entries_.size() >= kIndexedFrom) {
             reindex();
         }
     }
+}
+
+void MyPDFDictionary::reserve(std::size_t count) {
+    std::lock_guard guard(lock_);
+    entries_.reserve(count);
 }
 
 std::shared_ptr<MyPDFDictionary> MyPDFDictionary::parent() const {
@@ -377,7 +383,7 @@ void MyPDFDictionary::releaseChildren() {
             values.push_back(std::move(entry.second));
         }
         entries_.clear();
-        index_.clear();
+        index_.reset();
         parent_.reset();
     }
     disposeChildren(std::move(values));

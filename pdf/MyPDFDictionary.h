@@ -40,13 +40,19 @@ public:
     // Nothing when absent; setting nothing removes the entry.
     std::shared_ptr<MyPDFObj> objectForKeyedSubscript(std::string_view key) const;
     void setObject(std::shared_ptr<MyPDFObj> object, std::string_view key);
+    // Room for that many entries, for a reader that knows how many are coming.
+    void reserve(std::size_t count);
 
     // The page-tree parent, while it lives.
     std::shared_ptr<MyPDFDictionary> parent() const;
     void setParent(const std::shared_ptr<MyPDFDictionary>& parent);
     // Kept for callers; nothing here reads it.
-    std::optional<std::string> matrix() const { return matrix_; }
-    void setMatrix(std::optional<std::string> matrix) { matrix_ = std::move(matrix); }
+    std::optional<std::string> matrix() const {
+        return matrix_ ? std::optional<std::string>(*matrix_) : std::nullopt;
+    }
+    void setMatrix(std::optional<std::string> matrix) {
+        matrix_ = matrix ? std::make_unique<std::string>(std::move(*matrix)) : nullptr;
+    }
 
     // Typed accessors. Readers give the entry's display text (nothing when absent).
     std::optional<std::string> type() const { return stringForKey("Type"); }
@@ -157,9 +163,12 @@ private:
     void reindex();
 
     Entries entries_;
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    // Only for large dictionaries: most have none, and a file holds many.
+    std::unique_ptr<Index> index_;
     std::weak_ptr<MyPDFDictionary> parent_;
-    std::optional<std::string> matrix_;
+    // Nearly always absent: a pointer, not a text in every dictionary.
+    std::unique_ptr<std::string> matrix_;
 };
 
 } // namespace qv

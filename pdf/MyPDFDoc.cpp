@@ -4,6 +4,7 @@
 #include "pdf/MyPDFStream.h"
 #include "pdf/MyPDFString.h"
 #include "pdf/PDFError.h"
+#include "pdf/detail/PDFFileWriter.h"
 #include "pdf/detail/PDFLoader.h"
 #include "pdf/detail/pdfAlert.h"
 #include "pdf/detail/releaseUnheld.h"
@@ -235,6 +236,9 @@ void MyPDFDoc::collectObjects(bool forWriting) {
     // Seeded with Info and the Catalog so that a container referring back to either does not
     // put it in the file twice.
     std::unordered_set<const MyPDFObj*> visited{info_.get(), catalog_.get()};
+    // The last list is a good guess of this one's size: no rehash after rehash on the way.
+    visited.reserve(pdfObjs_.size());
+    list.reserve(pdfObjs_.size());
     // The walk enters a container only after this has seen it, so parameters a stream drops
     // here are not collected.
     const MyPDFEnumProc append = [&list, forWriting](const std::shared_ptr<MyPDFObj>& container,
@@ -312,8 +316,8 @@ void MyPDFDoc::writeTrailer(std::string& bytes, std::size_t count, std::int64_t 
     appendString(bytes, "%%EOF\n");
 }
 
-MyPDFDoc::Output MyPDFDoc::buildPDFData() {
-    Output out;
+bool MyPDFDoc::buildPDFData(detail::PDFFileWriter& out) {
+    bool complete = false;
     try {
         // A Catalog without a page tree makes a file that readers refuse: it gets an empty one.
         if (catalog_ && !std::dynamic_pointer_cast<MyPDFDictionary>(
@@ -327,45 +331,77 @@ MyPDFDoc::Output MyPDFDoc::buildPDFData() {
             pdfObjs_[i]->setObjNum(static_cast<std::int64_t>(i) + 1);
         }
         detail::compressStreams(pdfObjs_);
-        // The buffer sized once: growing it step by step would hold the old and the new buffer
-        // at once, up to three times the file.
-        std::size_t estimate = pdfHeader_.size() + 64;
-        for (const auto& object : pdfObjs_) {
-            estimate += kObjectBytes + kXRefEntryBytes;
-            if (object->isStream()) {
-                estimate += static_cast<const MyPDFStream&>(*object).dataSize();
+        if (!out.toFile()) {
+            // The buffer sized once: growing it step by step would hold the old and the new
+            // buffer at once, up to three times the file.
+            std::size_t estimate = pdfHeader_.size() + 64;
+            for (const auto& object : pdfObjs_) {
+                estimate += kObjectBytes + kXRefEntryBytes;
+                if (object->isStream()) {
+                    estimate += static_cast<const MyPDFStream&>(*object).dataSize();
+                }
             }
+            out.reserve(estimate);
         }
-        out.bytes.reserve(estimate);
-        out.bytes.append(pdfHeader_);
+        out.put(pdfHeader_);
         std::vector<std::int64_t> offsets(count, 0);
-        const bool allObjects = writePDFObjs(pdfObjs_, out.bytes, offsets, 0);
-        const auto xrefStart = static_cast<std::int64_t>(out.bytes.size());
+        bool allObjects = true;
+        try {
+            for (std::size_t i = 0; i < count && out.ok(); ++i) {
+                MyPDFObj& object = *pdfObjs_[i];
+                offsets[i] =
+                    out.putObject(static_cast<std::int64_t>(i) + 1,
+                                  [&object](std::string& bytes) { object.appendPdfData(bytes); });
+            }
+        } catch (...) {
+            detail::showCurrentExceptionAlert();
+            allObjects = false;
+        }
+        const std::int64_t xrefStart = out.position();
         if (xrefStart > kMaxXRefOffset) {
             throw PDFError("The PDF file is too large for a cross-reference table.");
         }
-        writeXRef(out.bytes, offsets, count);
-        writeTrailer(out.bytes, count, xrefStart);
-        out.complete = allObjects;
+        std::string tail;
+        writeXRef(tail, offsets, count);
+        writeTrailer(tail, count, xrefStart);
+        out.put(tail);
+        complete = allObjects && out.ok();
     } catch (...) {
         detail::showCurrentExceptionAlert();
-        out.complete = false;
+        complete = false;
     }
-    return out;
+    return complete;
 }
 
 std::string MyPDFDoc::pdfData() {
-    return buildPDFData().bytes;
+    detail::PDFFileWriter out;
+    buildPDFData(out);
+    return out.takeBytes();
 }
 
 bool MyPDFDoc::writeToFile(const std::string& path, std::string* error) {
     try {
-        Output out = buildPDFData();
-        // Incomplete bytes would be a file with missing objects: keep the old file instead.
-        if (!out.complete || out.bytes.empty()) {
+        // The file is written as the objects are, so that the document and its file are never
+        // both in memory. Incomplete bytes would be a file with missing objects: dropped
+        // unfinished, the writer leaves the old file in place and nothing beside it.
+        detail::PDFFileWriter out;
+        std::string openError;
+        if (!out.open(path, &openError)) {
+            // The document is written all the same (numbers, compressed streams, alerts), as
+            // when the bytes came first; only a complete write reports the file's error.
+            detail::PDFFileWriter memory;
+            if (buildPDFData(memory) && error != nullptr) {
+                *error = openError;
+            }
             return false;
         }
-        return plat::writeFileAtomically(path, out.bytes, error);
+        if (!buildPDFData(out)) {
+            if (!out.ok()) {
+                out.commit(error); // the first failed write's reason; nothing is put in place
+            }
+            return false;
+        }
+        return out.commit(error);
     } catch (...) {
         detail::showCurrentExceptionAlert();
         return false;

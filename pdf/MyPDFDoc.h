@@ -18,6 +18,10 @@ namespace qv {
 
 class MyPDFStream;
 
+namespace detail {
+class PDFFileWriter;
+}
+
 // A PDF document held as an object graph: Info, the Catalog with the page tree, and the pages in
 // document order. Written as a whole new file every time: header, every container once as an
 // indirect object (Info 1, Catalog 2, then depth-first from the Catalog), a classic
@@ -194,11 +198,6 @@ public:
     const std::string& openError() const { return openError_; }
 
 private:
-    struct Output {
-        std::string bytes;
-        bool complete = false;
-    };
-
     // A /Pages node under root holding the pages.
     static std::shared_ptr<MyPDFDictionary>
     pagesNode(const std::shared_ptr<MyPDFDictionary>& root,
@@ -210,7 +209,9 @@ private:
     static OpenedFile openFile(const std::string& path);
     // Reads an opened file into the model; leaves the document unopened when it did not open.
     void loadFile(OpenedFile file, bool customObjs, const PDFReadLimits& limits);
-    Output buildPDFData();
+    // Everything pdfData does, the bytes going to out; false when they are incomplete (an
+    // error shown in an alert, or a failed write to out's file).
+    bool buildPDFData(detail::PDFFileWriter& out);
     // rebuildObjectsList; for writing, decoded streams drop their old filter parameters before
     // the walk reaches them (the reader still needs them until it has decoded the data).
     void collectObjects(bool forWriting);

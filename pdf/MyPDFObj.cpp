@@ -26,12 +26,17 @@ std::int64_t MyPDFObj::allocated() {
 
 std::optional<std::string> MyPDFObj::key() const {
     std::lock_guard guard(lock_);
-    return key_;
+    return key_ ? std::optional<std::string>(*key_) : std::nullopt;
 }
 
 void MyPDFObj::setKey(std::optional<std::string> key) {
+    setKey(key ? std::make_shared<const std::string>(std::move(*key)) : nullptr);
+}
+
+void MyPDFObj::setKey(std::shared_ptr<const std::string> key) {
+    std::shared_ptr<const std::string> old;
     std::lock_guard guard(lock_);
-    key_ = std::move(key);
+    old = std::exchange(key_, std::move(key));
 }
 
 std::optional<std::string> MyPDFObj::boxString() const {

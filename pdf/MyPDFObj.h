@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,9 @@ public:
     // objects made in code. Atomic.
     std::optional<std::string> key() const;
     void setKey(std::optional<std::string> key);
+    // The same with a text several objects share (a reader attaches thousands of objects
+    // under a handful of keys); nothing for none.
+    void setKey(std::shared_ptr<const std::string> key);
 
     // Number given at the last write (position in the object list + 1); 0 before.
     std::int64_t objNum() const { return objNum_; }
@@ -97,7 +101,26 @@ protected:
     // containers cannot overflow it.
     static void disposeChildren(std::vector<std::shared_ptr<MyPDFObj>> children) noexcept;
 
-    mutable std::mutex lock_;
+    // The lock of the atomic fields: a flag, since a file makes hundreds of thousands of
+    // objects and the lock is nearly never contended (only the reader's decoding threads,
+    // each on a stream of its own, and callers on other threads).
+    class Lock {
+    public:
+        void lock() noexcept {
+            while (flag_.test_and_set(std::memory_order_acquire)) {
+                flag_.wait(true, std::memory_order_relaxed);
+            }
+        }
+        bool try_lock() noexcept { return !flag_.test_and_set(std::memory_order_acquire); }
+        void unlock() noexcept {
+            flag_.clear(std::memory_order_release);
+            flag_.notify_one();
+        }
+
+    private:
+        std::atomic_flag flag_;
+    };
+    mutable Lock lock_;
 
 private:
     friend class MyPDFDoc;
@@ -107,7 +130,8 @@ private:
                                std::unordered_set<const MyPDFObj*>& visited,
                                const MyPDFEnumProc& proc, void* userData);
 
-    std::optional<std::string> key_;
+    // Shared, immutable: a pointer per object instead of a text per object.
+    std::shared_ptr<const std::string> key_;
     std::int64_t objNum_ = 0;
 };
 

@@ -24,6 +24,10 @@ struct PDFReadLimits {
     // Streams keep the bytes the file holds until someone asks for their data (copies and
     // joins that pass them through); the limits above still hold when they are decoded.
     bool decodeOnDemand = false;
+    // Containers of a load that the parser keeps whole until the load ends; past this many it
+    // drops each one once its model is built, so a large file is not held twice. A small file
+    // (a join's chunk) goes with its parser in one piece, cheaper than object by object.
+    std::size_t maxParsedKept = 4096;
     // Runs at the start of each stream's decoding task with the task's number.
     std::function<void(std::size_t)> decodeHookForTesting;
 };

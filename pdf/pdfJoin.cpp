@@ -292,9 +292,10 @@ PDFJoinResult joinSeveral(const std::vector<std::string>& chunkPaths,
     std::size_t done = 0;
     // The next chunk is opened and parsed on a thread of its own while the model of this one
     // is built; each document stays on one thread at a time.
+    // The limits outlive the queue, whose operations use them until it is gone.
+    const PDFReadLimits limits = chunkLimits();
     MyPDFDoc::OpenedFile next;
     plat::OperationQueue opener(1);
-    const PDFReadLimits limits = chunkLimits();
     const auto openNext = [&](std::size_t i) {
         if (i < chunkPaths.size()) {
             opener.addOperation([&next, &limits, &path = chunkPaths[i]] {

@@ -13,9 +13,6 @@ namespace qv::detail {
 
 namespace {
 
-// Bytes gathered before a write to the file: one system call per object would dominate.
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-
 constexpr std::int64_t kMaxXRefOffset = 9'999'999'999;
 
 // A Kids array as MyPDFArray writes it.
@@ -46,10 +43,11 @@ JoinWriter::JoinWriter(MyPDFDoc& first, std::size_t groupSize)
 void JoinWriter::open(const std::string& path) {
     path_ = path;
     std::string error;
-    if (!file_.open(path, &error)) {
+    if (!out_.open(path, &error)) {
         throw PDFError("The joined PDF file cannot be written: " + error + ".");
     }
-    put(first_.pdfHeader());
+    out_.put(first_.pdfHeader());
+    checkFile();
 }
 
 std::int64_t JoinWriter::number(const std::shared_ptr<MyPDFObj>& object) {
@@ -124,40 +122,33 @@ void JoinWriter::addPages(const std::vector<std::shared_ptr<MyPDFDictionary>>& p
 void JoinWriter::writeObjects(const std::vector<std::shared_ptr<MyPDFObj>>& objects) {
     compressStreams(objects);
     for (const auto& object : objects) {
-        std::string body;
+        const std::int64_t num = object->objNum();
+        std::int64_t& offset = offsets_.at(static_cast<std::size_t>(num - 1));
         try {
-            object->appendPdfData(body);
+            // Serialised in place: a stream's bytes are not copied on their way.
+            offset = out_.putObject(
+                num, [&object](std::string& bytes) { object->appendPdfData(bytes); });
         } catch (...) {
+            // What the object left in the file goes with it: nothing is put in place.
             showCurrentExceptionAlert();
             failWrite();
         }
-        writeObject(object->objNum(), body);
+        checkFile();
     }
 }
 
 void JoinWriter::writeObject(std::int64_t num, const std::string& body) {
-    offsets_.at(static_cast<std::size_t>(num - 1)) =
-        written_ + static_cast<std::int64_t>(buffer_.size());
-    put(std::to_string(num) + " 0 obj\n");
-    put(body);
-    put("endobj\n");
+    std::int64_t& offset = offsets_.at(static_cast<std::size_t>(num - 1));
+    offset = out_.putObject(num, body);
+    checkFile();
 }
 
-void JoinWriter::put(const std::string& bytes) {
-    buffer_ += bytes;
-    if (buffer_.size() >= kFlushBytes) {
-        flush();
-    }
-}
-
-void JoinWriter::flush() {
-    if (!file_.write(buffer_)) {
+void JoinWriter::checkFile() {
+    if (!out_.ok()) {
         std::string error;
-        file_.commit(&error); // reports the first error; nothing is put in place
+        out_.commit(&error); // reports the first error; nothing is put in place
         throw PDFError("The joined PDF file cannot be written: " + error + ".");
     }
-    written_ += static_cast<std::int64_t>(buffer_.size());
-    buffer_.clear();
 }
 
 void JoinWriter::failWrite() {
@@ -201,7 +192,7 @@ void JoinWriter::finish() {
             writeObject(groupNums_[g] + 1, kidsData(pageNums_.data() + firstPage, count));
         }
     }
-    const std::int64_t xrefStart = written_ + static_cast<std::int64_t>(buffer_.size());
+    const std::int64_t xrefStart = out_.position();
     if (xrefStart > kMaxXRefOffset) {
         throw PDFError("The PDF file is too large for a cross-reference table.");
     }
@@ -209,10 +200,9 @@ void JoinWriter::finish() {
     const auto count = static_cast<std::size_t>(next_ - 1);
     MyPDFDoc::writeXRef(tail, offsets_, count);
     MyPDFDoc::writeTrailer(tail, count, xrefStart);
-    put(tail);
-    flush();
+    out_.put(tail);
     std::string error;
-    if (!file_.commit(&error)) {
+    if (!out_.commit(&error)) {
         throw PDFError("The joined PDF file cannot be written: " + error + ".");
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/AtomicFileWriter.h"
+#include "pdf/detail/PDFFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,16 +41,14 @@ private:
                  std::vector<std::shared_ptr<MyPDFObj>>& found);
     void writeObjects(const std::vector<std::shared_ptr<MyPDFObj>>& objects);
     void writeObject(std::int64_t num, const std::string& body);
-    void put(const std::string& bytes);
-    void flush();
+    // Throws PDFError with the first failed write's reason when one failed.
+    void checkFile();
     [[noreturn]] void failWrite();
 
     MyPDFDoc& first_;
     std::size_t groupSize_;
     std::string path_;
-    plat::AtomicFileWriter file_;
-    std::string buffer_;
-    std::int64_t written_ = 0; // bytes before buffer_
+    PDFFileWriter out_;
     std::int64_t next_ = 1;
     std::vector<std::int64_t> offsets_; // by object number - 1
     std::vector<std::int64_t> pageNums_;

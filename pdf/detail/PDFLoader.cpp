@@ -41,8 +41,13 @@ bool isPageNode(const MyPDFDictionary& kid) {
 
 } // namespace
 
-PDFLoader::PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDFReadLimits& limits)
-    : doc_(doc), docRef_(docRef), limits_(limits) {}
+PDFLoader::PDFLoader(MyPDFDoc& doc, plat::pdf::Document& docRef, const PDFReadLimits& limits)
+    : doc_(doc), docRef_(docRef), limits_(limits) {
+    if (limits_.decodeOnDemand) {
+        budget_ = std::make_shared<DecodeBudget>();
+        budget_->cap = limits_.maxTotalDecodedBytes;
+    }
+}
 
 PDFLoader::~PDFLoader() {
     dropStreams();
@@ -68,6 +73,14 @@ bool PDFLoader::setupPDFObjects() {
         msgBox(e);
     } catch (...) {
         showVerbatim("unknown error while reading the PDF file");
+    }
+    if (!clean) {
+        // The data step did not run: no stream has data, whatever the walk took on its way.
+        for (const auto& stream : streams_) {
+            if (stream->isUndecoded()) {
+                stream->setDecoded(false, {}, MyPDFStream::kDecoded);
+            }
+        }
     }
     // What only a Parent link reached (a page tree of an earlier revision) belongs to nothing
     // of the document: freed here when nothing else holds it, cycles included. The load's own
@@ -151,13 +164,37 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         std::shared_ptr<MyPDFObj> container;
         std::vector<Item> items;
         std::size_t next = 0;
+        plat::pdf::Object ref;
     };
+    // Streams stay parsed until their data has been taken, which a load that keeps them
+    // undecoded does as their frame goes.
+    const bool takeStreams = budget_ != nullptr;
     // An explicit stack: a hostile file nesting objects deeply must not exhaust the thread's.
     std::vector<Frame> stack;
-    stack.push_back({into, enumContainer(ref)});
+    // Each container gets room for its items at once: growing step by step leaves a quarter
+    // of the room unused and copies the entries on the way.
+    const auto push = [&stack](std::shared_ptr<MyPDFObj> container, const plat::pdf::Object& of) {
+        stack.push_back({std::move(container), enumContainer(of), 0, of});
+        Frame& frame = stack.back();
+        if (frame.container->isArray()) {
+            static_cast<MyPDFArray&>(*frame.container).reserve(frame.items.size());
+        } else {
+            static_cast<MyPDFDictionary&>(*frame.container).reserve(frame.items.size());
+        }
+    };
+    push(into, ref);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.items.size()) {
+            // Its model is complete and the cache answers every later reference to it: the
+            // parser's copy goes now, or a large file would be held twice until the end.
+            const bool stream = top.container->isStream();
+            if (stream && takeStreams) {
+                keepUndecoded(static_cast<MyPDFStream&>(*top.container));
+            }
+            if (!stream || takeStreams) {
+                retire(top.ref);
+            }
             stack.pop_back();
             continue;
         }
@@ -172,9 +209,24 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                            std::to_string(limits_.maxDepth) +
                            " levels deep; it was read only up to that point.");
         }
-        stack.push_back({std::move(object), enumContainer(item.ref)});
+        push(std::move(object), item.ref);
     }
     container_ = nullptr;
+}
+
+void PDFLoader::retire(const plat::pdf::Object& ref) {
+    if (forgetting_) {
+        docRef_.forgetObject(ref);
+        return;
+    }
+    retired_.push_back(ref);
+    if (retired_.size() >= limits_.maxParsedKept) {
+        forgetting_ = true;
+        for (const auto& done : retired_) {
+            docRef_.forgetObject(done);
+        }
+        retired_ = {};
+    }
 }
 
 bool PDFLoader::setupPDFObject(const plat::pdf::Object& ref, const std::optional<std::string>& key,
@@ -254,7 +306,12 @@ void PDFLoader::addObject(const std::shared_ptr<MyPDFObj>& object,
         }
         return;
     }
-    object->setKey(*key);
+    // One text per key for the whole load, shared by every object attached under it.
+    auto [known, added] = keys_.try_emplace(*key);
+    if (added) {
+        known->second = std::make_shared<const std::string>(*key);
+    }
+    object->setKey(known->second);
     dictionary->setObject(object, *key);
 }
 
@@ -346,6 +403,19 @@ void PDFLoader::addPages(const std::shared_ptr<MyPDFDictionary>& node) {
     }
 }
 
+void PDFLoader::keepUndecoded(MyPDFStream& stream) {
+    const auto* ref = static_cast<const plat::pdf::Object*>(stream.streamRef());
+    if (ref == nullptr) {
+        return;
+    }
+    // No data to be had: the stream keeps none, as decoding would leave it.
+    if (auto raw = ref->rawStreamData()) {
+        stream.keepUndecoded(std::make_unique<UndecodedData>(
+            UndecodedData{std::move(*raw), streamFilters(*ref), limits_.decode, budget_}));
+    }
+    stream.setStreamRef(nullptr);
+}
+
 void PDFLoader::decodeStreams() {
     struct Job {
         std::shared_ptr<MyPDFStream> stream;
@@ -355,11 +425,7 @@ void PDFLoader::decodeStreams() {
     std::vector<std::unique_ptr<Job>> jobs;
     std::atomic<std::size_t> total{0};
     const PDFReadLimits& limits = limits_;
-    std::shared_ptr<DecodeBudget> budget;
-    if (limits.decodeOnDemand) {
-        budget = std::make_shared<DecodeBudget>();
-        budget->cap = limits.maxTotalDecodedBytes;
-    }
+    const std::shared_ptr<DecodeBudget>& budget = budget_;
     {
         plat::OperationQueue queue;
         for (const auto& object : doc_.pdfObjs()) {

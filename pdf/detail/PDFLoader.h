@@ -21,13 +21,15 @@ class MyPDFStream;
 
 namespace qv::detail {
 
+struct DecodeBudget;
+
 // Converts an open platform document into a MyPDFDoc's model: Info, the Catalog's graph with
 // shared objects kept shared, the page list, the object list, every stream's data (decoded in
 // parallel) and the custom object lists. Holds the object cache for the length of one load.
 // Runs on the loading thread; only the decoding runs on worker threads.
 class PDFLoader {
 public:
-    PDFLoader(MyPDFDoc& doc, const plat::pdf::Document& docRef, const PDFReadLimits& limits);
+    PDFLoader(MyPDFDoc& doc, plat::pdf::Document& docRef, const PDFReadLimits& limits);
     ~PDFLoader();
     PDFLoader(const PDFLoader&) = delete;
     PDFLoader& operator=(const PDFLoader&) = delete;
@@ -65,15 +67,20 @@ private:
     void addObject(const std::shared_ptr<MyPDFObj>& object, const std::optional<std::string>& key);
     // Stores object under key of the cursor without setting the object's key.
     void addString(const std::shared_ptr<MyPDFObj>& object, const std::string& key);
+    // A container whose walk is done: the parser may drop its copy (once the load is large).
+    void retire(const plat::pdf::Object& ref);
     void setupPages();
     void addPages(const std::shared_ptr<MyPDFDictionary>& node);
+    // A stream whose walk is done, in a load that keeps streams undecoded: its bytes taken
+    // from the parser now, so that the parser's copy can go.
+    void keepUndecoded(MyPDFStream& stream);
     void decodeStreams();
     void setupCustomObjs();
     // Unhooks the model's streams from the platform's handles and lets them go.
     void dropStreams();
 
     MyPDFDoc& doc_;
-    const plat::pdf::Document& docRef_;
+    plat::pdf::Document& docRef_;
     const PDFReadLimits& limits_;
     // The object cache, keyed by the identity of indirect objects (direct ones are met once).
     std::unordered_map<plat::pdf::ObjectId, CacheEntry, plat::pdf::ObjectIdHash> objRefToObj_;
@@ -85,6 +92,13 @@ private:
     // Containers first met as the target of a Parent link.
     std::vector<std::shared_ptr<MyPDFObj>> parentTargets_;
     std::size_t objectCount_ = 0;
+    // The key texts the objects of this load are attached under.
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> keys_;
+    // Walked containers the parser still holds, until the load is large enough to drop them.
+    std::vector<plat::pdf::Object> retired_;
+    bool forgetting_ = false;
+    // What the undecoded streams of the file may decode to (decodeOnDemand).
+    std::shared_ptr<DecodeBudget> budget_;
 };
 
 } // namespace qv::detail

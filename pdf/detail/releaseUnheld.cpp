@@ -21,6 +21,12 @@ void releaseUnheld(std::vector<std::shared_ptr<MyPDFObj>> dropping) noexcept {
         // edges[firstEdge[i]] .. edges[firstEdge[i + 1]].
         std::vector<std::size_t> firstEdge;
         std::vector<std::size_t> edges;
+        // A document's teardown lists nearly every container it reaches: room for them at
+        // once, not rehash after rehash.
+        reached.reserve(dropping.size());
+        indexOf.reserve(dropping.size());
+        inside.reserve(dropping.size());
+        firstEdge.reserve(dropping.size() + 1);
         const auto indexFor = [&](const std::shared_ptr<MyPDFObj>& container) {
             const auto [it, added] = indexOf.try_emplace(container.get(), reached.size());
             if (added) {

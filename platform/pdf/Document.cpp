@@ -170,6 +170,28 @@ Object Document::info() const {
     }
 }
 
+void Document::forgetObject(const Object& object) {
+    if (!object.state_ || object.state_->qpdf.lock() != state_->qpdf) {
+        return;
+    }
+    try {
+        QPDFObjectHandle& handle = object.state_->handle;
+        if (!handle.isIndirect()) {
+            return;
+        }
+        // An empty container in the cache's place frees the parsed value (and the direct
+        // objects inside it) once no handle holds them; not null, which would make the entries
+        // referring to it vanish. A stream can only be replaced by a direct object.
+        if (handle.isArray()) {
+            state_->qpdf->replaceObject(handle.getObjGen(), QPDFObjectHandle::newArray());
+        } else if (handle.isDictionary() || handle.isStream()) {
+            state_->qpdf->replaceObject(handle.getObjGen(), QPDFObjectHandle::newDictionary());
+        }
+    } catch (...) {
+        // Kept as it is: only memory is at stake.
+    }
+}
+
 bool Document::isEncrypted() const {
     return state_->qpdf->isEncrypted();
 }

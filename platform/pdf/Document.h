@@ -45,6 +45,13 @@ public:
     // The version the parser found in the header ("1.7"), wherever the header stood.
     std::string version() const;
 
+    // Drops what was parsed of an indirect array, dictionary or stream that the caller has read
+    // in full (a stream's data taken), so that a reader walking a large file need not hold it
+    // twice: every handle to it reads as an empty array or dictionary afterwards (a stream as
+    // an empty dictionary), so references to it stay, and so does its identity. Nothing for
+    // other objects, direct ones and handles of another document.
+    void forgetObject(const Object& object);
+
     // The page tree in document order (looping or broken trees as qpdf repairs them).
     std::size_t pageCount() const;
     // Nothing past the last page.

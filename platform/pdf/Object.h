@@ -13,6 +13,8 @@
 
 namespace plat::pdf {
 
+class Document;
+
 namespace detail {
 struct ObjectState;
 }
@@ -93,6 +95,7 @@ public:
 
 private:
     friend struct detail::ObjectState;
+    friend class Document;
     explicit Object(std::shared_ptr<const detail::ObjectState> state) : state_(std::move(state)) {}
 
     std::shared_ptr<const detail::ObjectState> state_;

@@ -12,7 +12,12 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +215,58 @@ TEST(MyPDFDoc, WriteFailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_FALSE(doc->writeToFile((dir / "folder").string()));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     EXPECT_FALSE(doc->writeToFile(""));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// Streams the writer cannot shrink, so that the file is written in several pieces.
+std::shared_ptr<MyPDFDoc> documentOfSeveralMegabytes() {
+    auto doc = MyPDFDoc::pdfDoc();
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 3; ++i) {
+        std::string noise(std::size_t{1} << 20, '\0');
+        for (char& c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        auto stream = MyPDFStream::stream();
+        stream->setData(std::move(noise));
+        doc->catalog()->setObject(stream, "Noise" + std::to_string(i));
+    }
+    return doc;
+}
+
+TEST(MyPDFDoc, AFileWrittenInPiecesHoldsTheBytesOfTheDocument) {
+    const auto doc = documentOfSeveralMegabytes();
+    const auto file = qvtest::makeTempDir("pieces") / "out.pdf";
+    ASSERT_TRUE(doc->writeToFile(file.string()));
+    const std::string written = qvtest::readFile(file);
+    EXPECT_GT(written.size(), std::size_t{3} << 20);
+    // Writing again without changes gives the same bytes, in memory as in the file.
+    EXPECT_EQ(doc->pdfData(), written);
+    EXPECT_EQ(qvtest::qpdfCheck(file), 0);
+}
+
+TEST(MyPDFDoc, AWriteThatFailsPartWayKeepsTheOldFileAndSaysWhy) {
+    const auto dir = qvtest::makeTempDir("partway");
+    const auto file = dir / "out.pdf";
+    qvtest::writeFile(file, "previous");
+    // In a child whose files may not grow past 2 MiB: the third of the 1 MiB pieces fails.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool written = documentOfSeveralMegabytes()->writeToFile(file.string(), &error);
+        ::_exit(!written && error.find("File too large") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed and said why";
+    EXPECT_EQ(qvtest::readFile(file), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1);

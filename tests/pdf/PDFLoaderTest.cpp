@@ -658,6 +658,99 @@ TEST_F(PDFLoaderTest, StreamsLoadedOnDemandKeepTheirBytesUntilAskedFor) {
     EXPECT_EQ(pdftotext(again), pdftotext(path));
 }
 
+// The loader lets the parser drop each object once its walk is done: what is met again
+// afterwards (a shared Resources, a stream referred to from a page and from the Catalog, a
+// dictionary Info names too, a page's Parent) must still be the whole object, in both modes.
+TEST_F(PDFLoaderTest, ObjectsMetAgainAfterTheirWalkAreWholeAndShared) {
+    const auto path =
+        write("again.pdf",
+              buildPdf({"<</Type /Catalog /Pages 2 0 R /Extra [7 0 R 6 0 R 8 0 R] /Named 8 0 R>>",
+                        "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200]>>",
+                        "<</Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R>>",
+                        "<</Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R>>",
+                        "<</Font <</F1 <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>>>>>",
+                        pdfStream("/Filter /FlateDecode", flate(textContent("Shared"))),
+                        "[5 0 R 2 0 R]", "<</Title (named) /Kids [1 2]>>", "<</Shared 8 0 R>>"},
+                       "/Root 1 0 R /Info 9 0 R"));
+    // The parser drops each container from the first on, or (a file this small) keeps all.
+    PDFReadLimits dropping;
+    dropping.maxParsedKept = 0;
+    PDFReadLimits onDemand = dropping;
+    onDemand.decodeOnDemand = true;
+    PDFReadLimits onDemandKept;
+    onDemandKept.decodeOnDemand = true;
+    struct Row {
+        const char* label;
+        PDFReadLimits limits;
+    };
+    const Row rows[] = {{"decoded at load", dropping},
+                        {"decoded on demand", onDemand},
+                        {"decoded on demand, parser kept whole", onDemandKept}};
+    std::vector<std::string> written;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        AlertCapture alerts;
+        const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, row.limits);
+        EXPECT_TRUE(alerts.texts().empty());
+        ASSERT_EQ(doc->pages().size(), 2u);
+        const auto& pages = doc->pages();
+        EXPECT_EQ(pages[0]->resources(), pages[1]->resources());
+        EXPECT_EQ(pages[0]->contents(), pages[1]->contents());
+        EXPECT_EQ(pages[1]->parent(), doc->pagesObj());
+        const auto resources = asDict(pages[1]->resources());
+        ASSERT_TRUE(resources);
+        const auto fonts = asDict(resources->objectForKeyedSubscript("Font"));
+        ASSERT_TRUE(fonts);
+        const auto font = asDict(fonts->objectForKeyedSubscript("F1"));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->stringForKey("BaseFont"), "/Helvetica");
+        const auto extraArray = asDict(doc->catalog())->objectForKeyedSubscript("Extra");
+        ASSERT_TRUE(extraArray);
+        const auto extra = extraArray->childObjects();
+        ASSERT_EQ(extra.size(), 3u);
+        // The array met after both pages still holds the shared Resources and the tree's root.
+        const auto early = extra[0]->childObjects();
+        ASSERT_EQ(early.size(), 2u);
+        EXPECT_EQ(early[0], pages[0]->resources());
+        EXPECT_EQ(early[1], doc->pagesObj());
+        EXPECT_EQ(extra[1], pages[0]->contents());
+        EXPECT_EQ(std::dynamic_pointer_cast<MyPDFStream>(extra[1])->data(), textContent("Shared"));
+        // Named by Info and by the Catalog twice: one object, with all it holds.
+        const auto named = asDict(extra[2]);
+        EXPECT_EQ(named, asDict(doc->catalog())->objectForKeyedSubscript("Named"));
+        EXPECT_EQ(named, doc->info()->objectForKeyedSubscript("Shared"));
+        EXPECT_EQ(named, doc->info()->objectForKeyedSubscript("Shared"));
+        EXPECT_EQ(named->stringForKey("Title"), "named");
+        ASSERT_TRUE(named->objectForKeyedSubscript("Kids"));
+        EXPECT_EQ(named->objectForKeyedSubscript("Kids")->numberOfChildren(), 2u);
+        written.push_back(doc->pdfData());
+    }
+    // The same file every way once the streams are decoded.
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(written[0], written[2]);
+}
+
+// A load stopped by an error keeps no stream data, even of the streams it had walked.
+TEST_F(PDFLoaderTest, AStoppedOnDemandLoadKeepsNoStreamData) {
+    const auto path =
+        write("stopped.pdf",
+              buildPdf({"<</Type /Catalog /Pages 2 0 R /A 3 0 R /B [4 0 R 5 0 R 6 0 R 7 0 R]>>",
+                        "<</Type /Pages /Kids [] /Count 0>>", pdfStream("", "first stream"),
+                        "<</N 1>>", "<</N 2>>", "<</N 3>>", "<</N 4>>"},
+                       "/Root 1 0 R"));
+    PDFReadLimits limits;
+    limits.decodeOnDemand = true;
+    limits.maxObjects = 8;
+    AlertCapture alerts;
+    const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
+    ASSERT_EQ(alerts.texts().size(), 1u);
+    const auto stream = std::dynamic_pointer_cast<MyPDFStream>(
+        asDict(doc->catalog())->objectForKeyedSubscript("A"));
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(stream->isUndecoded());
+    EXPECT_TRUE(stream->data().empty());
+}
+
 TEST_F(PDFLoaderTest, DecodingOnDemandKeepsTheLimits) {
     const std::string bomb = flate(flate(std::string(std::size_t{64} << 20, '\0')));
     const std::string small = std::string(1000, 'a');

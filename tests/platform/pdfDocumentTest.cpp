@@ -12,6 +12,7 @@ namespace {
 
 using plat::pdf::Document;
 using plat::pdf::Object;
+using plat::pdf::ObjectId;
 using plat::pdf::ObjectKind;
 
 int run(const std::string& command) {
@@ -109,6 +110,53 @@ TEST(PdfDocument, HandlesReadAsNullOnceTheDocumentIsGone) {
     EXPECT_EQ(shared.kind(), ObjectKind::kNull);
     EXPECT_TRUE(shared.entries().empty());
     EXPECT_FALSE(shared.rawStreamData());
+}
+
+// A forgotten container reads as an empty one of its kind wherever it is referred to, so the
+// entries naming it stay; what it held goes, and everything else is as it was.
+TEST(PdfDocument, ForgottenObjectsReadEmptyAndKeepTheirReferences) {
+    auto doc = Document::openData(qvtest::buildPdf(
+        {"<</Type /Catalog /Pages 2 0 R /Array 3 0 R /Again 3 0 R /Dict 4 0 R /Stream 5 0 R "
+         "/Direct [1 2] /Number 6 0 R>>",
+         "<</Type /Pages /Kids [] /Count 0>>", "[1 2 3]", "<</K 1>>",
+         qvtest::pdfStream("/Filter /ASCIIHexDecode", "48656C6C6F>"), "7"},
+        "/Root 1 0 R"));
+    ASSERT_TRUE(doc);
+    const Object catalog = doc->catalog();
+    struct Row {
+        const char* key;
+        ObjectKind before;
+        ObjectKind after;
+    };
+    const Row rows[] = {
+        {"Array", ObjectKind::kArray, ObjectKind::kArray},
+        {"Dict", ObjectKind::kDictionary, ObjectKind::kDictionary},
+        {"Stream", ObjectKind::kStream, ObjectKind::kDictionary},
+        // Not a container: left alone.
+        {"Number", ObjectKind::kInteger, ObjectKind::kInteger},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        const Object object = catalog.entry(row.key);
+        const ObjectId id = object.id();
+        ASSERT_TRUE(id.isIndirect());
+        EXPECT_EQ(object.kind(), row.before);
+        doc->forgetObject(object);
+        EXPECT_EQ(object.kind(), row.after);
+        EXPECT_EQ(catalog.entry(row.key).kind(), row.after);
+        EXPECT_EQ(object.id(), id);
+        EXPECT_TRUE(object.entries().empty());
+        EXPECT_EQ(object.count(), 0u);
+        EXPECT_FALSE(object.rawStreamData());
+    }
+    EXPECT_EQ(catalog.entry("Number").integerValue(), 7);
+    // The references survive: both entries still name the one (now empty) array.
+    EXPECT_TRUE(catalog.entry("Array").sameObject(catalog.entry("Again")));
+    EXPECT_EQ(catalog.entries().size(), 8u);
+    // A direct object is part of its holder: left alone, and the rest reads as before.
+    doc->forgetObject(catalog.entry("Direct"));
+    EXPECT_EQ(catalog.entry("Direct").count(), 2u);
+    EXPECT_EQ(catalog.entry("Pages").entry("Type").name(), "Pages");
 }
 
 TEST(PdfDocument, FailsOnWhatIsNoReadablePdf) {
