@@ -43,7 +43,8 @@ private:
     std::string tempPath_; // empty while the file has no name
     int fd_ = -1;
     mode_t mode_ = 0644;
-    bool durable_ = true; // flushed to disk at commit
+    bool keepMode_ = false; // the target existed: mode_ is its mode
+    bool durable_ = true;   // flushed to disk at commit
     int errorCode_ = 0;
     std::string errorWhat_;
 };
