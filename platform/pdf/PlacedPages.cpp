@@ -111,17 +111,18 @@ public:
             flush();
         }
     }
-    void finish() override { flush(); }
-
-private:
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
-
+    // The writer finishes its pipeline where nothing may throw: the rest goes out with flush,
+    // after the writing.
+    void finish() override {}
     void flush() {
         if (!buffer_.empty() && !write_(buffer_)) {
             throw std::runtime_error("the file could not be written");
         }
         buffer_.clear();
     }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
     const std::function<bool(std::string_view)>& write_;
     std::string buffer_;
@@ -602,6 +603,7 @@ bool PlacedPages::finish(std::FILE* drawn, const std::function<bool(std::string_
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(true);
         writer.write();
+        sink.flush();
         return true;
     } catch (const std::bad_alloc&) {
         whyNot = "out of memory";
