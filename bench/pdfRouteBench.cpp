@@ -33,7 +33,9 @@
 //   6. a new file's mode comes from the system's umask at creation instead of parsing
 //      /proc/self/status per file (a third of writing a barcode page): 6.9-7.5 s, noise.
 //   7. the plug-ins folder of the loaded library is found once, not per filled copy (dladdr
-//      and a canonical path, 2% of qvtool): within the noise.
+//      and a canonical path, 2% of qvtool): within the noise. The model plug-in takes the
+//      merge dictionary (all records) from the pasteboard with one deep copy, not two, per
+//      chunk: not measurable here.
 //   now     the machine was quieter for these (the floor 0.76-0.96 s instead of 1.4-2.0 s, so
 //           compare ratios): 1,000 records 4.0-4.5 s / 0.76-0.96 s = 4.6-5.3x (start 9.6x),
 //           53 MB / 13 MB; 10,000 records 46.1 s (export 43.5 s, join 2.6 s) / 7.6 s = 6.1x
