@@ -7,6 +7,47 @@
 // both files have N pages. The route's own figures give the join's share of its time.
 //   bench_pdfRouteBench [N]     default 10000
 // Build it without sanitizers (the release preset) for figures worth comparing.
+//
+// What the profiles found (perf record --call-graph dwarf on qvtool pdf-route, release build
+// with frame pointers and -g; figures are ours / the floor on one shared machine, wall time):
+//   start   1,000 records 14.8 s / 1.53 s = 9.6x (about 13 ms a record; export 14.3 s, join
+//           0.35 s); 10,000 records 145.5 s / 8.5 s (an earlier run on main). Linear: the
+//           cost is per record. Of all samples: the barcode program 21% (most of it the
+//           dynamic loader relocating the shared libstdc++), frame processing 40% of which
+//           placing 21% (poppler's global parameters built and dropped for every placed
+//           barcode PDF 12.5%, the photo decoded again on every import 3%), writing the
+//           barcode page 6.5% (two fsyncs, linkat, rename), composing the letter 7.7% (once
+//           per record, as the floor lays it out too), drawing 10%, making each chunk from the
+//           drawn file 6% (qpdf reading the file token by token: 550 lseek/read calls a
+//           record, and one write call per token).
+//   1. barcode linked statically (outside the sanitizer builds): 14.8 s -> 10.6 s.
+//   2. one small poppler document stays open, so the global parameters are read once:
+//      10.6 s -> 9.6 s.
+//   3. no fsync for scratch files in the private temporary folder (barcode pages, chunks):
+//      9.6 s -> 8.7-9.2 s (the two fsyncs took 1.7 ms a page, off the CPU).
+//   4. qpdf parses the drawn chunk from a mapping and small files (placed pages, page
+//      counts, chunks under 4 MB) from memory; the chunk goes out in 1 MiB writes: lseek
+//      calls 165,000 -> 900 for 300 records; 8.0-8.4 s.
+//   5. the import remembers what an unchanged image file was read as (path, device, inode,
+//      size, modification time): 6.7-7.0 s.
+//   6. a new file's mode comes from the system's umask at creation instead of parsing
+//      /proc/self/status per file (a third of writing a barcode page): 6.9-7.5 s, noise.
+//   7. the plug-ins folder of the loaded library is found once, not per filled copy (dladdr
+//      and a canonical path, 2% of qvtool): within the noise. The model plug-in takes the
+//      merge dictionary (all records) from the pasteboard with one deep copy, not two, per
+//      chunk: not measurable here.
+//   now     the machine was quieter for these (the floor 0.76-0.96 s instead of 1.4-2.0 s, so
+//           compare ratios): 1,000 records 4.0-4.5 s / 0.76-0.96 s = 4.6-5.3x (start 9.6x),
+//           53 MB / 13 MB; 10,000 records 46.1 s (export 43.5 s, join 2.6 s) / 7.6 s = 6.1x
+//           (start 145.5 s / 8.5 s = 17x), 87 MB / 13 MB. Of qvtool's samples (the barcode
+//           program is 14% of all): filling the story and composing it 20% (once per record,
+//           as the floor lays it out too), drawing 21% (cairo's page output 10%, the placed
+//           barcode page 5%), placing the photo and the barcode page 12% (poppler reading the
+//           barcode page 5%), making and writing the barcode page 9% (starting the program 5%;
+//           it must run per record and its exec is at the floor of any static program,
+//           1.4-1.5 ms), chunk files from the drawing 5%, the join 6%. A record costs about
+//           4.3 ms; what is left is spread thin: the barcode page is still parsed three times
+//           (its page count, the import, the placing), each by a different layer.
 
 #include "letterPages.h"
 #include "measuredRun.h"

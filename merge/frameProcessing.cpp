@@ -173,14 +173,21 @@ std::optional<fs::path> plugInsFolder() {
     if (sPlugInsFolderForTesting) {
         return fs::path(*sPlugInsFolderForTesting);
     }
-    static const char kAnchor = 0;
-    Dl_info info{};
-    std::error_code ec;
-    if (dladdr(&kAnchor, &info) != 0 && info.dli_fname != nullptr) {
-        const fs::path library = fs::canonical(info.dli_fname, ec);
-        if (!ec && library.parent_path().extension() == ".bundle") {
-            return library.parent_path().parent_path();
+    // The library stays where it was loaded from: asked once, not for every filled copy.
+    static const std::optional<fs::path> kLoadedFrom = []() -> std::optional<fs::path> {
+        static const char kAnchor = 0;
+        Dl_info info{};
+        std::error_code ec;
+        if (dladdr(&kAnchor, &info) != 0 && info.dli_fname != nullptr) {
+            const fs::path library = fs::canonical(info.dli_fname, ec);
+            if (!ec && library.parent_path().extension() == ".bundle") {
+                return library.parent_path().parent_path();
+            }
         }
+        return std::nullopt;
+    }();
+    if (kLoadedFrom) {
+        return kLoadedFrom;
     }
     if (gBundle != nullptr && gBundle->path().extension() == ".bundle") {
         return gBundle->path().parent_path();

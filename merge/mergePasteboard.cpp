@@ -24,7 +24,8 @@ plat::Value takeMergeDictionary() {
     if (!plist || !plist->isDictionary()) {
         return plat::Value();
     }
-    plat::Value dict = plist->deepCopy(true);
+    // The pasteboard hands each reader a fresh mutable tree: it is the plug-in's own already.
+    plat::Value dict = *plist;
     for (const char* key : {kDataBaseKey, kLinksKey, kSrcStoryKey, kDstStoryKey}) {
         dict.remove(key);
     }

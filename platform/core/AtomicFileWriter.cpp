@@ -2,7 +2,9 @@
 
 #include "platform/core/detail/sideFiles.h"
 #include "platform/core/fileSystem.h"
+#include "platform/core/numberText.h"
 #include "platform/core/rawWrite.h"
+#include "platform/core/standardFolders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +30,17 @@ bool unnamedFilesUnsupported(int code) {
     return code == EOPNOTSUPP || code == EISDIR || code == EINVAL;
 }
 
+// Files straight inside the user's private temporary folder (barcode pages, chunks of an
+// export, unpacked pictures) are scratch: they are made again when needed, so a crash may lose
+// them and flushing each to disk buys nothing. It cost more than making a barcode page. Any
+// other spelling of the folder is flushed as usual.
+bool isScratchFile(const std::string& path) {
+    const std::string root = sharedTemporaryRoot();
+    const std::string scratch =
+        (root == "/" ? "" : root) + "/quorvane-" + formatUnsigned(::geteuid());
+    return folderName(path) == scratch;
+}
+
 } // namespace
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -40,7 +53,10 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         setError(error, path.empty() ? "(empty path)" : path, path.empty() ? ENOENT : EISDIR);
         return false;
     }
-    mode_ = 0666 & ~detail::currentUmask();
+    // A new file is made with 0666 and the system takes the umask off (reading the umask
+    // without a race means parsing /proc, once per file); an existing target's mode is put on
+    // the temporary at commit.
+    keepMode_ = false;
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
@@ -48,13 +64,16 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
             return false;
         }
         mode_ = existing.st_mode & 07777;
+        keepMode_ = true;
     }
+    const mode_t createMode = keepMode_ ? 0600 : 0666;
     path_ = path;
+    durable_ = !isScratchFile(path);
     const std::string folder = folderName(path);
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (fd_ < 0 && unnamedFilesUnsupported(errno)) {
         tempPath_ = detail::sideName(path, kTempTag);
-        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd_ < 0) {
             const int code = errno;
             setError(error, tempPath_, code);
@@ -109,7 +128,8 @@ bool AtomicFileWriter::commit(std::string* error) {
         setError(error, path_.empty() ? "(no file)" : path_, EBADF);
         return false;
     }
-    if (errorCode_ == 0 && (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0)) {
+    if (errorCode_ == 0 &&
+        ((keepMode_ && ::fchmod(fd_, mode_) != 0) || (durable_ && ::fsync(fd_) != 0))) {
         fail(path_, errno);
     }
     if (errorCode_ == 0 && tempPath_.empty()) {
@@ -131,7 +151,9 @@ bool AtomicFileWriter::commit(std::string* error) {
         return false;
     }
     tempPath_.clear();
-    detail::fsyncFolderOf(path_);
+    if (durable_) {
+        detail::fsyncFolderOf(path_);
+    }
     return true;
 }
 

@@ -12,7 +12,8 @@ namespace plat {
 // hidden name and renamed over the target at commit, so a process killed meanwhile leaves
 // nothing behind; elsewhere to a hidden named file beside the target, removed on every failure.
 // An existing target keeps its permissions; a new one gets 0666 less the umask. Dropped without
-// commit, the temporary goes.
+// commit, the temporary goes. Commit flushes the file and its folder to disk, except for a file
+// directly in the private temporary folder (privateTemporaryFolder), which is scratch.
 //
 // Errors read "PATH: REASON" with the system's reason ("No space left on device", "File too
 // large"); a process that meets a file-size limit must ignore SIGXFSZ to see the latter.
@@ -27,7 +28,8 @@ public:
     bool open(const std::string& path, std::string* error = nullptr);
     // False after any failed write; later writes are dropped and commit reports the first error.
     bool write(std::string_view bytes);
-    // Flushes to disk and puts the file in place; false (the target untouched) on any failure.
+    // Flushes to disk (not scratch files) and puts the file in place; false (the target
+    // untouched) on any failure.
     bool commit(std::string* error = nullptr);
     // Drops what was written.
     void discard();
@@ -41,6 +43,8 @@ private:
     std::string tempPath_; // empty while the file has no name
     int fd_ = -1;
     mode_t mode_ = 0644;
+    bool keepMode_ = false; // the target existed: mode_ is its mode
+    bool durable_ = true;   // flushed to disk at commit
     int errorCode_ = 0;
     std::string errorWhat_;
 };

@@ -53,8 +53,9 @@ std::optional<std::string> readFile(const std::string& path, std::string* error 
 
 // The bytes through an AtomicFileWriter: an unnamed temporary in the target's folder where the
 // file system has them (a named one beside the target elsewhere), fsync, rename over the target,
-// fsync of the folder. An existing target keeps its permissions; a new one gets 0666 less the
-// umask. The error carries the system's reason.
+// fsync of the folder; a file directly in the private temporary folder is not flushed. An existing
+// target keeps its permissions; a new one gets 0666 less the umask. The error carries the system's
+// reason.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 

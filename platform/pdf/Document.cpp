@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -27,6 +29,9 @@ struct DocumentState {
 } // namespace detail
 
 namespace {
+
+// Files up to this size are parsed from memory.
+constexpr std::uintmax_t kReadWhole = std::uintmax_t{4} << 20;
 
 void tell(std::string* whyNot, std::string text) {
     if (whyNot != nullptr) {
@@ -132,7 +137,23 @@ std::unique_ptr<Document> Document::open(const std::string& path, std::string* w
     return parse(
         std::make_shared<detail::DocumentState>(),
         [&path](detail::DocumentState& s) {
-            s.qpdf->processFile(path.c_str(), "");
+            // Read through a file, qpdf seeks and reads again for every token: a small file is
+            // read whole and parsed from memory, with the same name in messages.
+            std::error_code sizeError;
+            std::ifstream in;
+            if (std::filesystem::file_size(path, sizeError) <= kReadWhole && !sizeError) {
+                in.open(path, std::ios::binary);
+            }
+            if (in.is_open()) {
+                s.memory.assign(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+            }
+            if (in.is_open() && !in.bad()) {
+                s.qpdf->processMemoryFile(path.c_str(), s.memory.data(), s.memory.size(), "");
+            } else {
+                s.memory.clear();
+                s.qpdf->processFile(path.c_str(), "");
+            }
             std::error_code ignored;
             s.path = std::filesystem::absolute(path, ignored).lexically_normal().string();
         },

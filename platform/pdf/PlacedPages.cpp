@@ -11,9 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace plat::pdf {
 
@@ -92,21 +96,73 @@ private:
     std::size_t cap_;
 };
 
-// Hands the written file on; a refused write ends the writing.
+// Hands the written file on in pieces of kPiece bytes; a refused write ends the writing. The
+// writer hands over a few bytes at a time (a token, a line), and passing each on cost a system
+// call per token.
 class WriteSink final : public Pipeline {
 public:
     explicit WriteSink(const std::function<bool(std::string_view)>& write)
-        : Pipeline("export", nullptr), write_(write) {}
+        : Pipeline("export", nullptr), write_(write) {
+        buffer_.reserve(kPiece);
+    }
     void write(unsigned char const* data, size_t len) override {
-        if (!write_(std::string_view(reinterpret_cast<const char*>(data), len))) {
-            throw std::runtime_error("the file could not be written");
+        buffer_.append(reinterpret_cast<const char*>(data), len);
+        if (buffer_.size() >= kPiece) {
+            flush();
         }
     }
+    // The writer finishes its pipeline where nothing may throw: the rest goes out with flush,
+    // after the writing.
     void finish() override {}
+    void flush() {
+        if (!buffer_.empty() && !write_(buffer_)) {
+            throw std::runtime_error("the file could not be written");
+        }
+        buffer_.clear();
+    }
 
 private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
     const std::function<bool(std::string_view)>& write_;
+    std::string buffer_;
 };
+
+// The drawn file mapped into memory for qpdf: read through the stream, qpdf seeks and reads
+// again for every token it parses, a system call or two each. Empty when it cannot be mapped.
+class MappedFile {
+public:
+    explicit MappedFile(std::FILE* file) {
+        struct stat st {};
+        const int fd = ::fileno(file);
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+            return;
+        }
+        void* at =
+            ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            data_ = static_cast<const char*>(at);
+            size_ = static_cast<std::size_t>(st.st_size);
+        }
+    }
+    ~MappedFile() {
+        if (data_ != nullptr) {
+            ::munmap(const_cast<char*>(data_), size_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Placed files up to this size are read whole and parsed from memory, for the same reason.
+constexpr std::uintmax_t kReadWhole = std::uintmax_t{4} << 20;
 
 // The key on the page or, for inheritable keys, the nearest ancestor's; null when none.
 QPDFObjectHandle inherited(QPDFObjectHandle page, const char* key) {
@@ -311,8 +367,12 @@ PlacedSource* PlacedPages::source(const std::string& path, const std::string* by
                     s.failure = "it is no regular file";
                 } else if (std::filesystem::file_size(path, ec) > limits_.maxFileBytes) {
                     s.failure = "the file is too large";
-                } else if (!std::ifstream(path, std::ios::binary).good()) {
+                } else if (std::ifstream in(path, std::ios::binary); !in.good()) {
                     s.failure = "the file cannot be read";
+                } else if (std::filesystem::file_size(path, ec) <= kReadWhole && !ec) {
+                    s.memory.assign(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
+                    s.qpdf->processMemoryFile(path.c_str(), s.memory.data(), s.memory.size());
                 } else {
                     s.qpdf->processFile(path.c_str());
                 }
@@ -450,8 +510,14 @@ std::optional<std::uint32_t> PlacedPages::add(const std::string& path, const std
 bool PlacedPages::finish(std::FILE* drawn, const std::function<bool(std::string_view)>& write,
                          std::string& whyNot) {
     try {
+        // Declared before the parser, which reads from it until it is gone.
+        const MappedFile mapped(drawn);
         auto out = quietParser();
-        out->processFile("drawn PDF", drawn, false);
+        if (mapped.data() != nullptr) {
+            out->processMemoryFile("drawn PDF", mapped.data(), mapped.size());
+        } else {
+            out->processFile("drawn PDF", drawn, false);
+        }
         // Marker images, by object, and what refers to them.
         std::map<QPDFObjGen, std::uint32_t> markers;
         const std::vector<QPDFObjectHandle> all = out->getAllObjects();
@@ -537,6 +603,7 @@ bool PlacedPages::finish(std::FILE* drawn, const std::function<bool(std::string_
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(true);
         writer.write();
+        sink.flush();
         return true;
     } catch (const std::bad_alloc&) {
         whyNot = "out of memory";

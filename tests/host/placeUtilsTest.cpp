@@ -163,6 +163,35 @@ TEST_F(PlaceUtilsTest, AMissingOrUnreadableFileGivesAnErrorAndLeavesTheFrameEmpt
     EXPECT_EQ(b->db()->objectCount(), objects);
 }
 
+// An image is decoded once while its file stays the same; any change to it is read again.
+TEST_F(PlaceUtilsTest, AnImageImportedAgainIsReadAgainWhenItsFileChanged) {
+    const fs::path jpeg = hosttest::writeJPEG(dir, 40, 20);
+    const auto boundsOf = [&](UID item) {
+        const auto* g = b->db()->instantiate<IGraphicItem>(item);
+        return g == nullptr ? PMRect{} : g->GetNativeBounds();
+    };
+    EXPECT_EQ(boundsOf(import(jpeg)), (PMRect{0, 0, 20, 10}));
+    EXPECT_EQ(boundsOf(import(jpeg)), (PMRect{0, 0, 20, 10})) << "the same file again";
+
+    hosttest::writeJPEG(dir, 80, 20);
+    EXPECT_EQ(boundsOf(import(jpeg)), (PMRect{0, 0, 40, 10})) << "rewritten in place";
+
+    // Another file of the same size and modification time put in its place: only the file's
+    // identity tells it apart, and it is no JPEG.
+    struct stat st {};
+    ASSERT_EQ(::stat(jpeg.c_str(), &st), 0);
+    const fs::path other = dir / "other.jpg";
+    std::string damaged = "\xFF\xD8\xFF";
+    damaged.resize(static_cast<std::size_t>(st.st_size), 'x');
+    qvtest::writeFile(other, damaged);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    fs::rename(other, jpeg);
+    ErrorCode err = kSuccess;
+    EXPECT_EQ(import(jpeg, &err), kInvalidUID) << "replaced by a damaged file";
+    EXPECT_EQ(err, kBadFileFormat);
+}
+
 TEST_F(PlaceUtilsTest, PlacingReplacesTheContentAndItsLink) {
     b->graphicFrame({0, 0, 40, 60});
     const UIDRef frame = b->last();

@@ -1,6 +1,7 @@
 #include "platform/core/AtomicFileWriter.h"
 
 #include "platform/core/fileSystem.h"
+#include "platform/core/standardFolders.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -76,6 +77,40 @@ TEST(AtomicFileWriter, ANewFileGetsTheUmask) {
     ::umask(before);
     ASSERT_TRUE(written);
     EXPECT_EQ(modeOf(dir / "new.txt"), 0640u);
+}
+
+// Files in the private temporary folder are not flushed to disk; they are written the same way
+// otherwise.
+TEST(AtomicFileWriter, ScratchFilesAreWrittenLikeAnyOther) {
+    const auto scratch = plat::privateTemporaryFolder();
+    ASSERT_TRUE(scratch);
+    const fs::path elsewhere = qvtest::makeTempDir();
+    const struct {
+        const char* label;
+        fs::path path;
+        bool existed;
+    } cases[] = {{"new scratch file", fs::path(*scratch) / "writer-new.pdf", false},
+                 {"scratch file replaced", fs::path(*scratch) / "writer-old.pdf", true},
+                 {"new file elsewhere", elsewhere / "new.pdf", false},
+                 {"file elsewhere replaced", elsewhere / "old.pdf", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = c.path.parent_path();
+        if (c.existed) {
+            qvtest::writeFile(c.path, "old");
+            fs::permissions(c.path, static_cast<fs::perms>(0604));
+        }
+        const std::vector<std::string> before = namesIn(folder);
+        const mode_t umask = ::umask(027);
+        const bool written = plat::writeFileAtomically(c.path.string(), "new bytes");
+        ::umask(umask);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(qvtest::readFile(c.path), "new bytes");
+        EXPECT_EQ(modeOf(c.path), c.existed ? 0604u : 0640u);
+        const std::vector<std::string> after = namesIn(folder);
+        EXPECT_EQ(after.size(), before.size() + (c.existed ? 0 : 1)) << "nothing left beside";
+        fs::remove(c.path);
+    }
 }
 
 TEST(AtomicFileWriter, DroppedOrFailedLeavesTheOldFileAndNothingBeside) {

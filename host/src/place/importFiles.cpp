@@ -8,7 +8,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -213,6 +216,39 @@ struct GFree {
     void operator()(char* p) const { g_free(p); }
 };
 
+// poppler reads its global parameters (encoding tables from disk, font set-up) when the first
+// document opens and drops them when the last one closes: reading one placed PDF after another
+// paid for that each time, most of the cost of placing a barcode per record. A one-page
+// document of our own stays open for the process, so the parameters are read once.
+void keepPopplerParameters() {
+    static const std::unique_ptr<PopplerDocument, GObjectUnref> kKeeper = [] {
+        std::string pdf = "%PDF-1.4\n";
+        const char* const objects[] = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>",
+        };
+        std::vector<std::size_t> offsets;
+        for (std::size_t i = 0; i < std::size(objects); ++i) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const std::size_t xref = pdf.size();
+        pdf += "xref\n0 4\n0000000000 65535 f \n";
+        for (const std::size_t offset : offsets) {
+            const std::string digits = std::to_string(offset);
+            pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+        }
+        pdf +=
+            "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
+        PopplerDocument* doc = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+        g_bytes_unref(bytes);
+        return std::unique_ptr<PopplerDocument, GObjectUnref>(doc);
+    }();
+    (void)kKeeper;
+}
+
 } // namespace
 
 PMRect RasterImage::nativeBounds() const {
@@ -309,6 +345,7 @@ ErrorCode readPDFFile(const fs::path& path, PDFFileInfo& info, std::string& why,
         return bad(why, "cannot name " + path.filename().string() + " as a URI");
     }
     rawError = nullptr;
+    keepPopplerParameters();
     std::unique_ptr<PopplerDocument, GObjectUnref> doc(
         poppler_document_new_from_file(uri.get(), nullptr, &rawError));
     error.reset(rawError);

@@ -12,6 +12,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace host {
 
@@ -24,6 +30,77 @@ struct Content {
     int32_t pdfPage = 0;
 };
 
+// What one image file was read as, while the file stays the same one.
+struct ImageSeen {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    PMRect native;
+};
+
+// An image is decoded whole on import, so that a damaged one fails there; a merge places the
+// same few photos again for every record, and decoding each again was a large part of a
+// record's cost. Files read cleanly are remembered by path with their identity, size and
+// modification time; a change to any of them reads the file again. Imports run on the main
+// thread and the export's thread.
+class ImageImportCache {
+public:
+    std::optional<PMRect> find(const std::string& path, const struct stat& st) {
+        const std::lock_guard lock(mutex_);
+        const auto it = seen_.find(path);
+        if (it == seen_.end() || !same(it->second, st)) {
+            return std::nullopt;
+        }
+        return it->second.native;
+    }
+    void remember(const std::string& path, const struct stat& st, const PMRect& native) {
+        const std::lock_guard lock(mutex_);
+        if (seen_.size() >= kMaxFiles) {
+            seen_.clear();
+        }
+        seen_[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, native};
+    }
+
+private:
+    // Far more than a template binds; past it the memory starts again.
+    static constexpr std::size_t kMaxFiles = 256;
+
+    static bool same(const ImageSeen& seen, const struct stat& st) {
+        return seen.device == st.st_dev && seen.inode == st.st_ino && seen.size == st.st_size &&
+               seen.modified.tv_sec == st.st_mtim.tv_sec &&
+               seen.modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, ImageSeen> seen_;
+};
+
+ImageImportCache& imageImportCache() {
+    static ImageImportCache cache;
+    return cache;
+}
+
+ErrorCode readImage(const std::string& path, PMRect& native, std::string& why) {
+    struct stat before {};
+    const bool known = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    if (known) {
+        if (const auto seen = imageImportCache().find(path, before)) {
+            native = *seen;
+            return kSuccess;
+        }
+    }
+    RasterImage image;
+    if (const ErrorCode err = readRasterImage(path, image, why); err != kSuccess) {
+        return err;
+    }
+    native = image.nativeBounds();
+    if (known) {
+        imageImportCache().remember(path, before, native);
+    }
+    return kSuccess;
+}
+
 // `pdfPage` 0 takes the workspace's page to place.
 ErrorCode readContent(const std::string& path, Content& out, std::string& why,
                       int32_t pdfPage = 0) {
@@ -34,11 +111,11 @@ ErrorCode readContent(const std::string& path, Content& out, std::string& why,
     switch (kind) {
     case ImportFileKind::kPNG:
     case ImportFileKind::kJPEG: {
-        RasterImage image;
-        if (const ErrorCode err = readRasterImage(path, image, why); err != kSuccess) {
+        PMRect native;
+        if (const ErrorCode err = readImage(path, native, why); err != kSuccess) {
             return err;
         }
-        out = {kClass::kImageItem, image.nativeBounds(), 0};
+        out = {kClass::kImageItem, native, 0};
         return kSuccess;
     }
     case ImportFileKind::kPDF: {

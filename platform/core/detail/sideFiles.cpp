@@ -3,7 +3,6 @@
 #include "platform/core/fileSystem.h"
 
 #include <cerrno>
-#include <fstream>
 #include <random>
 
 #include <fcntl.h>
@@ -25,24 +24,6 @@ std::string randomSuffix() {
 }
 
 } // namespace
-
-mode_t currentUmask() {
-    // umask() cannot be read without setting it; /proc tells it without a race.
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:")) {
-            unsigned value = 0;
-            for (char c : line.substr(6)) {
-                if (c >= '0' && c <= '7') {
-                    value = value * 8 + static_cast<unsigned>(c - '0');
-                }
-            }
-            return static_cast<mode_t>(value & 0777);
-        }
-    }
-    return 022;
-}
 
 std::string sideName(const std::string& path, const char* tag) {
     const std::string folder = folderName(path);
