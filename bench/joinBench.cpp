@@ -46,8 +46,22 @@
 //   copy of the file, a smaller heap). The objects are numbered in a different order than a
 //   whole write gives, so the bytes differ from the earlier join's; pages, text per page and
 //   images are the same, qpdf --check clean.
-// - Left: a reader opening our last page fetches more objects than in qpdf's file, since
-//   every container is an object of its own.
+// - Reading the last page (pdftotext -f N, poppler): all of the difference to qpdf's join is
+//   the page tree's Kids arrays. Poppler looks up the parent's Kids again for every page it
+//   walks; in place in the Pages dictionary that is a copy, as an object of its own it is
+//   parsed again each time. Our 10,000-page join with each Kids moved into its Pages
+//   dictionary and nothing else changed read in 0.24-0.27 s, qpdf's in 0.23-0.27 s, ours as
+//   written 0.33-0.47 s; grouped by 16 like by 50, by 8 slower (0.6-1.2 s: each level is read
+//   again), flat (--group 0) 29-37 s. The writer makes every container an object of its own,
+//   for every file the system writes, so the Kids arrays stay objects. The PDF route groups
+//   by its chunk size (500 pages at 10,000 records): that file's last page took 1.2-2.0 s
+//   beside 0.15-0.29 s for qpdf's join of the same chunks.
+// - Quiet machine, all steps (the copy's below too): 200 x 50 ours 0.75 s 29 MiB, pdfunite
+//   0.84 s 37 MiB (0.89x, 0.77x), qpdf 2.64 s 173 MiB; 1,000 x 50 ours 4.53 s 40 MiB,
+//   pdfunite 3.15 s 151 MiB (1.44x, 0.26x) in that run, medians of five interleaved runs
+//   4.03 s beside 4.51 s (0.89x) on another 50,000-page set; ours uses about twice
+//   pdfunite's processor time (a second thread parses the next chunk), so a busy machine
+//   moves the ratio most; --large 5.75 s 40 MiB and 10.96 s 54 MiB (1.91x).
 //
 // The copy (qvtool pdf-copy of our 10,000-page join, --copy), step by step:
 // - Before: 1.74 s 145 MiB beside qpdf's 1.92 s 90 MiB (0.91x, 1.60x; 1,000 x 50 earlier:
