@@ -165,6 +165,9 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
         std::vector<Item> items;
         std::size_t next = 0;
         plat::pdf::Object ref;
+        // Part of a stream's "Filter" or "DecodeParms": the stream's filters are read from the
+        // parser later, so the parser keeps it.
+        bool keepParsed = false;
     };
     // Streams stay parsed until their data has been taken, which a load that keeps them
     // undecoded does as their frame goes.
@@ -173,8 +176,9 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
     std::vector<Frame> stack;
     // Each container gets room for its items at once: growing step by step leaves a quarter
     // of the room unused and copies the entries on the way.
-    const auto push = [&stack](std::shared_ptr<MyPDFObj> container, const plat::pdf::Object& of) {
-        stack.push_back({std::move(container), enumContainer(of), 0, of});
+    const auto push = [&stack](std::shared_ptr<MyPDFObj> container, const plat::pdf::Object& of,
+                               bool keepParsed) {
+        stack.push_back({std::move(container), enumContainer(of), 0, of, keepParsed});
         Frame& frame = stack.back();
         if (frame.container->isArray()) {
             static_cast<MyPDFArray&>(*frame.container).reserve(frame.items.size());
@@ -182,7 +186,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
             static_cast<MyPDFDictionary&>(*frame.container).reserve(frame.items.size());
         }
     };
-    push(into, ref);
+    push(into, ref, false);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.items.size()) {
@@ -192,13 +196,16 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
             if (stream && takeStreams) {
                 keepUndecoded(static_cast<MyPDFStream&>(*top.container));
             }
-            if (!stream || takeStreams) {
+            if ((!stream || takeStreams) && !top.keepParsed) {
                 retire(top.ref);
             }
             stack.pop_back();
             continue;
         }
         const Item item = std::move(top.items[top.next++]);
+        const bool keepParsed =
+            top.keepParsed ||
+            (top.container->isStream() && (item.key == "Filter" || item.key == "DecodeParms"));
         container_ = top.container.get();
         std::shared_ptr<MyPDFObj> object;
         if (!setupPDFObject(item.ref, item.key, object)) {
@@ -209,7 +216,7 @@ void PDFLoader::setupPDFObjectsWithDict(const std::shared_ptr<MyPDFObj>& into,
                            std::to_string(limits_.maxDepth) +
                            " levels deep; it was read only up to that point.");
         }
-        push(std::move(object), item.ref);
+        push(std::move(object), item.ref, keepParsed);
     }
     container_ = nullptr;
 }

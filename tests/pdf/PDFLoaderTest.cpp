@@ -751,6 +751,66 @@ TEST_F(PDFLoaderTest, AStoppedOnDemandLoadKeepsNoStreamData) {
     EXPECT_TRUE(stream->data().empty());
 }
 
+// A stream's filters are read from the parser after its dictionary's entries were walked, so
+// an indirect "Filter" or "DecodeParms" (or a parameter dictionary inside one) must still be
+// there when the parser drops what the model has taken; two streams may share one.
+TEST_F(PDFLoaderTest, IndirectFiltersOfAStreamSurviveTheParserDroppingObjects) {
+    // PNG "None" rows of four bytes: the predictor takes the leading zero of each row off.
+    const std::string predicted = flate(std::string("\0BT (\0One)\0 Tj \0ET  ", 20));
+    const std::string plain = "BT (One) Tj ET  ";
+    struct Row {
+        const char* label;
+        std::vector<std::string> streams; // dictionaries' entries of objects 4 and 5
+        std::string shared;               // object 6
+    };
+    const Row rows[] = {
+        {"an indirect Filter array", {"/Filter 6 0 R"}, "[/FlateDecode]"},
+        {"an indirect DecodeParms dictionary",
+         {"/Filter /FlateDecode /DecodeParms 6 0 R"},
+         "<</Predictor 12 /Columns 4>>"},
+        {"an indirect dictionary in a DecodeParms array",
+         {"/Filter [/FlateDecode] /DecodeParms [6 0 R]"},
+         "<</Predictor 12 /Columns 4>>"},
+        {"parameters shared by two streams",
+         {"/Filter /FlateDecode /DecodeParms 6 0 R", "/Filter /FlateDecode /DecodeParms 6 0 R"},
+         "<</Predictor 12 /Columns 4>>"},
+    };
+    PDFReadLimits atLoad;
+    atLoad.maxParsedKept = 0;
+    PDFReadLimits onDemand = atLoad;
+    onDemand.decodeOnDemand = true;
+    for (const Row& row : rows) {
+        const bool withPredictor = row.shared.find("Predictor") != std::string::npos;
+        std::vector<std::string> objects = {"<</Type /Catalog /Pages 2 0 R>>",
+                                            "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                                            "<</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                                            "/Contents [4 0 R 5 0 R]>>"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string entries = i < row.streams.size() ? row.streams[i] : "";
+            objects.push_back(entries.empty()
+                                  ? pdfStream("", plain)
+                                  : pdfStream(entries, withPredictor ? predicted : flate(plain)));
+        }
+        objects.push_back(row.shared);
+        const auto path = write("filters.pdf", buildPdf(objects, "/Root 1 0 R"));
+        for (const auto& [mode, limits] : {std::pair{"at load", atLoad}, {"on demand", onDemand}}) {
+            SCOPED_TRACE(std::string(row.label) + ", decoded " + mode);
+            AlertCapture alerts;
+            const auto doc = MyPDFDoc::pdfDocWithPath(path.string(), false, limits);
+            ASSERT_EQ(doc->pages().size(), 1u);
+            const auto contents =
+                std::dynamic_pointer_cast<MyPDFArray>(doc->pages()[0]->contents());
+            ASSERT_TRUE(contents);
+            for (std::size_t i = 0; i < 2; ++i) {
+                const auto stream =
+                    std::dynamic_pointer_cast<MyPDFStream>(contents->objectAtIndexedSubscript(i));
+                ASSERT_TRUE(stream);
+                EXPECT_EQ(stream->data(), plain) << "stream " << i;
+            }
+        }
+    }
+}
+
 TEST_F(PDFLoaderTest, DecodingOnDemandKeepsTheLimits) {
     const std::string bomb = flate(flate(std::string(std::size_t{64} << 20, '\0')));
     const std::string small = std::string(1000, 'a');
