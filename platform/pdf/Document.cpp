@@ -18,9 +18,10 @@ namespace plat::pdf {
 namespace detail {
 
 struct DocumentState {
-    std::shared_ptr<QPDF> qpdf;
-    // processMemoryFile reads from here for the life of the document.
+    // processMemoryFile reads from here for the life of the document: declared before the
+    // parser, so that it goes after it.
     std::string memory;
+    std::shared_ptr<QPDF> qpdf;
     // Absolute path of an opened file; empty for memory.
     std::string path;
     std::optional<std::vector<QPDFObjectHandle>> pages;

@@ -26,9 +26,9 @@ namespace detail {
 // One placed file, open for the life of the export: copies of its objects read from it when
 // the finished file is written.
 struct PlacedSource {
+    std::string memory; // processMemoryFile reads from here; goes after the parser
     std::shared_ptr<QPDF> qpdf;
-    std::string memory; // processMemoryFile reads from here
-    std::string name;   // for messages
+    std::string name; // for messages
     std::string failure;
     std::optional<std::vector<QPDFObjectHandle>> pages;
     std::map<std::size_t, std::uint32_t> forms; // page number -> form id
