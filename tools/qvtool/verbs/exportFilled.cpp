@@ -14,6 +14,7 @@
 #include "datasource/MyTabData.h"
 #include "document/dataNode.h"
 #include "document/documents.h"
+#include "document/pdfStyles.h"
 #include "document/productOps.h"
 #include "foundation/dictRecords.h"
 #include "host/Application.h"
@@ -21,7 +22,6 @@
 #include "host/Command.h"
 #include "host/IDataBase.h"
 #include "host/IPDFExportProvider.h"
-#include "host/PDFExportStyle.h"
 #include "host/PlugInManager.h"
 #include "host/TaskInfo.h"
 #include "merge/mergePasteboard.h"
@@ -43,20 +43,6 @@ namespace fs = std::filesystem;
 
 // A page range of a few pages per copy stays far below this; it bounds the range text.
 constexpr std::int64_t kMaxPages = 100000;
-
-const host::PDFExportStyle* findPreset(const std::string& name) {
-    const auto* list = host::GetApplication().pdfPresetList();
-    if (list == nullptr) {
-        return nullptr;
-    }
-    for (const host::UIDRef& ref : *list) {
-        const auto* style = ref.GetDataBase()->instantiate<host::PDFExportStyle>(ref.GetUID());
-        if (style != nullptr && style->GetName().utf8() == name) {
-            return style;
-        }
-    }
-    return nullptr;
-}
 
 json nullable(const std::optional<std::int64_t>& value) {
     return value ? json(*value) : json();
@@ -111,8 +97,8 @@ int runExportFilled(std::span<const std::string> args) {
 
     host::Application& app = host::GetApplication();
     loadHostPDFPresets();
-    const host::PDFExportStyle* preset = findPreset(*o.preset);
-    if (preset == nullptr) {
+    const host::UIDRef preset = qv::getPDFStyle(qv::Text(*o.preset));
+    if (preset.GetDataBase() == nullptr) {
         throw VerbError{"no PDF export preset named \"" + *o.preset + "\""};
     }
     PlugInRunScope scope;
@@ -159,7 +145,7 @@ int runExportFilled(std::span<const std::string> args) {
         qv::closeDoc2(doc, false);
         throw VerbError{"the PDF export preferences cannot be set"};
     }
-    prefs->pdfExportPrefs()->CopyPrefs(preset->prefs());
+    qv::setupPDFExportPrefs(prefs->pdfExportPrefs(), preset);
     if (host::CmdUtils::ProcessCommand(prefs.get()) != host::kSuccess) {
         qv::closeDoc2(doc, false);
         throw VerbError{"the PDF export preferences cannot be set"};
